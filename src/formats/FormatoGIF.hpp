@@ -1,0 +1,13 @@
+// GIF pictures, decoded with LZW; the first image is shown.
+#pragma once
+
+#include <string>
+
+namespace imagiro::FormatoGIF {
+
+void Reiniciar();
+void CargarGIF(const std::string& nombre);
+void InfoGIF();
+void GIFaQIM(const std::string& destino);
+
+}  // namespace imagiro::FormatoGIF

@@ -1,0 +1,37 @@
+#include "formats/Formatos.hpp"
+
+#include <array>
+
+#include "formats/FormatoBMP.hpp"
+#include "formats/FormatoGIF.hpp"
+#include "formats/FormatoPCX.hpp"
+#include "formats/FormatoPIC.hpp"
+#include "formats/FormatoQIM.hpp"
+#include "formats/FormatoTGA.hpp"
+
+namespace imagiro {
+
+namespace {
+// In the order of the flags of FormatoCargado.
+const std::array<ModuloFormato, 6> kModulos{{
+    {Formato::BMP, FormatoBMP::CargarBMP, FormatoBMP::InfoBMP, FormatoBMP::BMPaQIM, "Imagen BMP"},
+    {Formato::PIC, FormatoPIC::CargarPIC, nullptr, FormatoPIC::PICaQIM, ""},
+    {Formato::TGA, FormatoTGA::CargarTGA, FormatoTGA::InfoTGA, FormatoTGA::TGAaQIM, "Imagen TGA"},
+    {Formato::PCX, FormatoPCX::CargarPCX, FormatoPCX::InfoPCX, FormatoPCX::PCXaQIM, "Imagen PCX"},
+    {Formato::GIF, FormatoGIF::CargarGIF, FormatoGIF::InfoGIF, FormatoGIF::GIFaQIM, "Imagen GIF"},
+    {Formato::QIM, FormatoQIM::CargarQIM, FormatoQIM::InfoQIM, nullptr, "Imagen QIM"},
+}};
+}  // namespace
+
+const ModuloFormato& ModuloDe(Formato f) { return kModulos[static_cast<std::size_t>(f)]; }
+
+void ReiniciarModulos() {
+  FormatoBMP::Reiniciar();
+  FormatoPIC::Reiniciar();
+  FormatoTGA::Reiniciar();
+  FormatoPCX::Reiniciar();
+  FormatoGIF::Reiniciar();
+  FormatoQIM::Reiniciar();
+}
+
+}  // namespace imagiro

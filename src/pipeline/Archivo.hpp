@@ -1,0 +1,100 @@
+// The run time's untyped file of bytes.
+//
+// Every operation is either checked (a failure throws EInOutError at once) or
+// unchecked (the error code stays pending until IOResult() takes it, or until
+// the next checked operation raises it). An operation on a file that is not
+// open fails with code 103. Reads and writes go through a large buffer.
+//
+// Crear writes to an unnamed file beside the target; Cerrar after a complete
+// write puts it in place of the target. A file abandoned before that (the
+// Archivo destroyed, Descartar, or a new Crear) leaves the target untouched.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace imagiro {
+
+enum class Comprobacion { Automatica, Desactivada };
+
+namespace codigo_es {
+inline constexpr int kArchivoNoEncontrado = 2;
+inline constexpr int kNombreNoValido = 3;
+inline constexpr int kDemasiadosArchivos = 4;
+inline constexpr int kAccesoDenegado = 5;
+inline constexpr int kLecturaTrasFin = 100;
+inline constexpr int kDiscoLleno = 101;
+inline constexpr int kNoAbierto = 103;
+inline constexpr int kNoAbiertoParaEntrada = 104;
+inline constexpr int kNoAbiertoParaSalida = 105;
+inline constexpr int kFalloEscritura = 29;
+inline constexpr int kFalloLectura = 30;
+}  // namespace codigo_es
+
+// The pending I/O result: the code of the last unchecked failure, or 0.
+// Asking clears it.
+int IOResult();
+
+class Archivo {
+ public:
+  Archivo() = default;
+  ~Archivo();
+  Archivo(const Archivo&) = delete;
+  Archivo& operator=(const Archivo&) = delete;
+
+  void Asignar(std::string nombre);
+  const std::string& Nombre() const { return nombre_; }
+
+  // Opens the assigned file for reading. When the name as given does not
+  // exist, the entry of its folder that matches it without regard to case is
+  // opened instead.
+  void Abrir(Comprobacion c = Comprobacion::Automatica);
+  // Starts writing the assigned file anew (see above).
+  void Crear(Comprobacion c = Comprobacion::Automatica);
+
+  // Reads exactly n bytes; fewer is error 100.
+  void LeerBloque(void* destino, std::size_t n, Comprobacion c = Comprobacion::Automatica);
+  // Reads up to n bytes and returns how many were read; the end of the file
+  // is not an error.
+  std::size_t LeerHasta(void* destino, std::size_t n, Comprobacion c = Comprobacion::Automatica);
+  void EscribirBloque(const void* origen, std::size_t n, Comprobacion c = Comprobacion::Automatica);
+  void Posicionar(std::uint64_t posicion, Comprobacion c = Comprobacion::Automatica);
+  std::uint64_t Posicion(Comprobacion c = Comprobacion::Automatica);
+  std::uint64_t Tamano(Comprobacion c = Comprobacion::Automatica);
+  bool FinDeArchivo(Comprobacion c = Comprobacion::Automatica);
+  // For a file being written: flushes it and puts it in place of the target.
+  void Cerrar(Comprobacion c = Comprobacion::Automatica);
+  // Closes without keeping anything written since Crear.
+  void Descartar();
+
+  bool Abierto() const { return modo_ != Modo::Cerrado; }
+
+ private:
+  enum class Modo { Cerrado, Lectura, Escritura };
+
+  bool Preparado(Modo modo);
+  bool VaciarBuffer();
+  bool Confirmar();
+  void CerrarDescriptor();
+  void Fallo(int codigo);
+  static void Verificar(Comprobacion c);
+
+  std::string nombre_;
+  std::string temporal_;  // named temporary file, where the system lacks unnamed ones
+  int fd_ = -1;
+  Modo modo_ = Modo::Cerrado;
+  std::unique_ptr<std::uint8_t[]> buffer_;
+  std::uint64_t inicio_ = 0;  // file offset of buffer_[0]
+  std::size_t usados_ = 0;    // valid bytes in buffer_
+  std::size_t indice_ = 0;    // next byte to read (reading only)
+};
+
+namespace prueba {
+// Makes the nth write to the system from now on fail with "disk full"
+// (n = 1 is the next one); 0 turns it off. For fault-injection tests.
+void FallarEscritura(long n);
+}  // namespace prueba
+
+}  // namespace imagiro

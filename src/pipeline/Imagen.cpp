@@ -1,0 +1,71 @@
+#include "pipeline/Imagen.hpp"
+
+#include <sys/mman.h>
+
+#include <new>
+#include <string>
+
+#include "pipeline/Errores.hpp"
+
+namespace imagiro {
+
+void ComprobarDimensiones(std::int64_t ancho, std::int64_t alto) {
+  if (ancho < 0 || alto < 0 || ancho > kMaxLado || alto > kMaxLado ||
+      ancho * alto > kMaxPixeles) {
+    throw EImagenNoValida("Dimensiones de imagen no admitidas: " + std::to_string(ancho) +
+                          " x " + std::to_string(alto) + " pixeles");
+  }
+}
+
+std::size_t BytesPorFila(std::int64_t ancho, int bits, std::size_t alineacion) {
+  const auto bytes = static_cast<std::size_t>((ancho * bits + 7) / 8);
+  return (bytes + alineacion - 1) / alineacion * alineacion;
+}
+
+namespace detalle {
+
+namespace {
+// Pictures from this size up get a mapping of their own, in huge pages where
+// the system offers them: fresh pages come zeroed, and few faults fill them.
+constexpr std::size_t kMapeoPropio = 4u << 20;
+}  // namespace
+
+void Liberar::operator()(std::uint8_t* p) const {
+  if (bytes != 0) {
+    ::munmap(p, bytes);
+  } else {
+    std::free(p);
+  }
+}
+
+Bloque Reservar(std::size_t bytes) {
+  if (bytes >= kMapeoPropio) {
+    void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    ::madvise(p, bytes, MADV_HUGEPAGE);
+    return Bloque(static_cast<std::uint8_t*>(p), Liberar{bytes});
+  }
+  void* p = std::calloc(bytes == 0 ? 1 : bytes, 1);
+  if (p == nullptr) throw std::bad_alloc();
+  return Bloque(static_cast<std::uint8_t*>(p));
+}
+
+}  // namespace detalle
+
+Bitmap::Bitmap(std::int32_t ancho, std::int32_t alto) {
+  ComprobarDimensiones(ancho, alto);
+  ancho_ = ancho;
+  alto_ = alto;
+  paso_ = BytesPorFila(ancho, 8, 4);
+  datos_ = detalle::Reservar(paso_ * static_cast<std::size_t>(alto));
+}
+
+ImagenColor::ImagenColor(std::int32_t ancho, std::int32_t alto) {
+  ComprobarDimensiones(ancho, alto);
+  ancho_ = ancho;
+  alto_ = alto;
+  bloque_ = detalle::Reservar(static_cast<std::size_t>(ancho) * static_cast<std::size_t>(alto) * 4);
+  datos_ = reinterpret_cast<std::uint32_t*>(bloque_.get());
+}
+
+}  // namespace imagiro

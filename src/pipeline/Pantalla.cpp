@@ -1,0 +1,121 @@
+#include "pipeline/Pantalla.hpp"
+
+#include <new>
+
+#include "pipeline/Errores.hpp"
+#include "pipeline/Ruta.hpp"
+
+namespace imagiro {
+
+namespace {
+
+class VisorNulo final : public Visor {
+ public:
+  void PonerTitulo(const std::string&) override {}
+  void DimensionarImagen(std::int32_t, std::int32_t) override {}
+  void CopiarImagen(Bitmap) override {}
+  void CopiarImagen(ImagenColor) override {}
+  void FijarTamano(int, int) override {}
+  void Mostrar() override {}
+};
+
+class IndicadorNulo final : public Indicador {
+ public:
+  void PonerVisible(bool) override {}
+  void MostrarValor(std::int32_t) override {}
+};
+
+class CajasNulas final : public Cajas {
+ public:
+  void Informacion(const std::string&) override {}
+  void Advertencia(const std::string&) override {}
+  bool Pregunta(const std::string&, const std::string&) override { return false; }
+  void Consola(const std::string&) override {}
+  void ErrorEstandar(const std::string&) override {}
+};
+
+class ListaNula final : public ListaInfo {
+ public:
+  void Limpiar() override {}
+  void Agregar(const std::string&) override {}
+};
+
+VisorNulo g_visor_nulo;
+IndicadorNulo g_indicador_nulo;
+CajasNulas g_cajas_nulas;
+ListaNula g_lista_nula;
+
+Entorno g_entorno{&g_visor_nulo, &g_indicador_nulo, &g_cajas_nulas, &g_lista_nula};
+Porciento g_porciento;
+
+}  // namespace
+
+void Porciento::Visible(bool visible) {
+  visible_ = visible;
+  g_entorno.indicador->PonerVisible(visible);
+}
+
+void Porciento::Progress(std::int32_t valor) {
+  if (valor < 0 || valor > 100 || valor == valor_) return;
+  valor_ = valor;
+  g_entorno.indicador->MostrarValor(valor);
+}
+
+void InstalarEntorno(const Entorno& e) {
+  g_entorno.visor = e.visor ? e.visor : &g_visor_nulo;
+  g_entorno.indicador = e.indicador ? e.indicador : &g_indicador_nulo;
+  g_entorno.cajas = e.cajas ? e.cajas : &g_cajas_nulas;
+  g_entorno.info = e.info ? e.info : &g_lista_nula;
+}
+
+Entorno EntornoInstalado() { return g_entorno; }
+
+Visor& FVerimagen() { return *g_entorno.visor; }
+Porciento& porciento() { return g_porciento; }
+Cajas& cajas() { return *g_entorno.cajas; }
+ListaInfo& info() { return *g_entorno.info; }
+
+void PrepararVisor(const std::string& nombre_fuente, std::int32_t ancho, std::int32_t alto) {
+  FVerimagen().PonerTitulo(MayusculasAscii(nombre_fuente));
+  FVerimagen().DimensionarImagen(ancho, alto);
+}
+
+void CompletarVisor(Bitmap bitmap) {
+  const auto alto = static_cast<std::uint16_t>(bitmap.Alto());
+  const auto ancho = static_cast<std::uint16_t>(bitmap.Ancho());
+  FVerimagen().CopiarImagen(std::move(bitmap));
+  porciento().Progress(100);
+  AjustarVisor(alto, ancho);
+  FVerimagen().Mostrar();
+}
+
+void CompletarVisor(ImagenColor imagen) {
+  const auto alto = static_cast<std::uint16_t>(imagen.Alto());
+  const auto ancho = static_cast<std::uint16_t>(imagen.Ancho());
+  FVerimagen().CopiarImagen(std::move(imagen));
+  porciento().Progress(100);
+  AjustarVisor(alto, ancho);
+  FVerimagen().Mostrar();
+}
+
+void AjustarVisor(std::uint16_t alto, std::uint16_t ancho) {
+  const int w = ancho <= 580 ? ancho + 35 : 615;
+  const int h = alto <= 355 ? alto + 35 : 390;
+  FVerimagen().FijarTamano(w, h);
+}
+
+bool EjecutarComando(const std::function<void()>& comando) {
+  try {
+    comando();
+    return true;
+  } catch (const EAbandono&) {
+  } catch (const ErrorImagiro& e) {
+    cajas().ErrorEstandar(e.what());
+  } catch (const std::bad_alloc&) {
+    cajas().Advertencia("Not enough memory");
+  }
+  porciento().Visible(false);
+  return false;
+}
+
+}  // namespace imagiro

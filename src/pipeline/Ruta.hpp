@@ -1,0 +1,25 @@
+// Names and paths: the caption rule and the choice of format by extension.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace imagiro {
+
+enum class Formato { BMP, PIC, TGA, PCX, GIF, QIM };
+
+// Letters a to z become A to Z; every other byte (ñ included) is kept.
+std::string MayusculasAscii(std::string_view texto);
+
+// The text after the last dot of the last path component, upper-cased;
+// empty when that component has no dot.
+std::string ExtensionDeRuta(std::string_view ruta);
+
+// The format chosen for a path by its extension: PCX, BMP, TGA, QIM, GIF or
+// PIC; nothing for any other.
+std::optional<Formato> FormatoDeRuta(std::string_view ruta);
+
+std::string_view NombreDeFormato(Formato f);
+
+}  // namespace imagiro

@@ -1,0 +1,70 @@
+#include "comun/Ayuda.hpp"
+
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <stdexcept>
+
+#include "formats/FormatoQIM.hpp"
+
+namespace imagiro::prueba {
+
+CarpetaTemporal::CarpetaTemporal() {
+  std::random_device azar;
+  const auto base = std::filesystem::temp_directory_path();
+  for (int i = 0; i < 100; ++i) {
+    auto r = base / ("imagiro-" + std::to_string(::getpid()) + "-" + std::to_string(azar()));
+    if (std::filesystem::create_directory(r)) {
+      ruta_ = r;
+      return;
+    }
+  }
+  throw std::runtime_error("no temporary folder");
+}
+
+CarpetaTemporal::~CarpetaTemporal() {
+  std::error_code e;
+  std::filesystem::permissions(ruta_, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add, e);
+  std::filesystem::remove_all(ruta_, e);
+}
+
+std::string CarpetaTemporal::Escribir(const std::string& nombre, const Bytes& bytes) const {
+  const std::string ruta = (ruta_ / nombre).string();
+  std::ofstream f(ruta, std::ios::binary);
+  f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return ruta;
+}
+
+Bytes LeerTodo(const std::string& ruta) {
+  std::ifstream f(ruta, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(f), {});
+}
+
+bool Existe(const std::string& ruta) { return std::filesystem::exists(ruta); }
+
+void PonerLE16(Bytes& b, std::size_t pos, std::uint16_t v) {
+  b.at(pos) = static_cast<std::uint8_t>(v);
+  b.at(pos + 1) = static_cast<std::uint8_t>(v >> 8);
+}
+
+void PonerLE32(Bytes& b, std::size_t pos, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) b.at(pos + i) = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+Bytes ArchivoQIM(std::int32_t ancho, std::int32_t alto, const Bytes& pixeles, const Paleta& paleta,
+                 std::uint8_t bits) {
+  const auto cabecera = FormatoQIM::CabeceraYPaleta(ancho, alto, bits, paleta);
+  Bytes b(cabecera.begin(), cabecera.end());
+  b.insert(b.end(), pixeles.begin(), pixeles.end());
+  return b;
+}
+
+std::string CarpetaDatosPrueba() {
+  const std::string ruta = IMAGIRO_TESTDATA;
+  return std::filesystem::is_directory(ruta) ? ruta : std::string();
+}
+
+}  // namespace imagiro::prueba

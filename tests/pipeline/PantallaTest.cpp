@@ -1,0 +1,107 @@
+#include "pipeline/Pantalla.hpp"
+
+#include <gtest/gtest.h>
+
+#include "pipeline/Errores.hpp"
+#include "pipeline/Estado.hpp"
+#include "pipeline/SinPantalla.hpp"
+
+namespace imagiro {
+namespace {
+
+TEST(AjustarVisor, ImagePlus35CappedAt615By390) {
+  struct Caso {
+    std::uint16_t ancho, alto;
+    int w, h;
+  };
+  const Caso casos[] = {
+      {100, 50, 135, 85}, {580, 355, 615, 390}, {581, 356, 615, 390},
+      {640, 480, 615, 390}, {0, 0, 35, 35},    {65535, 10, 615, 45},
+  };
+  EntornoSinPantalla e;
+  for (const Caso& c : casos) {
+    AjustarVisor(c.alto, c.ancho);
+    EXPECT_EQ(e.visor().Ancho(), c.w) << c.ancho;
+    EXPECT_EQ(e.visor().Alto(), c.h) << c.alto;
+  }
+}
+
+TEST(Porciento, ShowsOnlyChangedValuesInside0To100) {
+  EntornoSinPantalla e;
+  for (int v : {0, 33, 33, 150, -1, 67, 100, 100}) porciento().Progress(v);
+  EXPECT_EQ(e.indicador.Valores(), (std::vector<std::int32_t>{33, 67, 100}));  // starts at 0
+  EXPECT_EQ(porciento().Valor(), 100);
+  porciento().Visible(true);
+  EXPECT_TRUE(e.indicador.Visible());
+}
+
+TEST(Visor, SetUpAndCompletionFollowTheDrawingPattern) {
+  EntornoSinPantalla e;
+  PrepararVisor("/fotos/gato-ñandú.qim", 100, 50);
+  EXPECT_EQ(e.visor().Titulo(), "/FOTOS/GATO-ñANDú.QIM");
+  EXPECT_EQ(e.visor().AnchoImagen(), 100);
+  EXPECT_FALSE(e.visor().Visible());
+  Bitmap b(100, 50);
+  b.PonerPixel(99, 49, 7);
+  CompletarVisor(std::move(b));
+  ASSERT_NE(e.visor().Indexada(), nullptr);
+  EXPECT_EQ(e.visor().Indexada()->Pixel(99, 49), 7);
+  EXPECT_EQ(e.visor().Ancho(), 135);
+  EXPECT_EQ(e.visor().Alto(), 85);
+  EXPECT_EQ(e.indicador.Valores().back(), 100);
+  EXPECT_TRUE(e.visor().Visible());
+}
+
+TEST(EjecutarComando, ReportsEachKindOfFailureOnceAndHidesTheGauge) {
+  EntornoSinPantalla e;
+  struct Caso {
+    std::function<void()> comando;
+    CajasSinPantalla::Tipo tipo;
+    std::string texto;
+  };
+  const Caso casos[] = {
+      {[] { throw EInOutError(100); }, CajasSinPantalla::Tipo::Error, "Read beyond end of file."},
+      {[] { throw EErrorAritmetico("Division by zero"); }, CajasSinPantalla::Tipo::Error,
+       "Division by zero."},
+      {[] { throw std::bad_alloc(); }, CajasSinPantalla::Tipo::Advertencia, "Not enough memory"},
+  };
+  for (const Caso& c : casos) {
+    e.cajas.Olvidar();
+    porciento().Visible(true);
+    EXPECT_FALSE(EjecutarComando(c.comando));
+    ASSERT_EQ(e.cajas.Mostradas().size(), 1u);
+    EXPECT_EQ(e.cajas.Mostradas()[0].tipo, c.tipo);
+    EXPECT_EQ(e.cajas.Mostradas()[0].texto, c.texto);
+    EXPECT_FALSE(e.indicador.Visible());
+  }
+  e.cajas.Olvidar();
+  EXPECT_FALSE(EjecutarComando([] { throw EAbandono(); }));
+  EXPECT_TRUE(e.cajas.Mostradas().empty());
+  EXPECT_TRUE(EjecutarComando([] {}));
+}
+
+TEST(Dimensiones, TheProjectLimitRefusesBeforeAllocating) {
+  const std::pair<std::int64_t, std::int64_t> malas[] = {
+      {-1, 1}, {1, -1}, {65536, 1}, {1, 65536}, {16385, 16384}};
+  for (const auto& [w, h] : malas) EXPECT_THROW(ComprobarDimensiones(w, h), EImagenNoValida);
+  EXPECT_NO_THROW(ComprobarDimensiones(16384, 16384));
+  EXPECT_NO_THROW(ComprobarDimensiones(65535, 0));
+  EXPECT_THROW(Bitmap(65535, 65535), EImagenNoValida);
+}
+
+TEST(Bitmap, RowsStartAtMultiplesOfFourAndStartAtIndexZero) {
+  const std::pair<std::int32_t, std::size_t> casos[] = {{1, 4}, {3, 4}, {4, 4}, {5, 8}, {0, 0}};
+  for (const auto& [ancho, paso] : casos) {
+    Bitmap b(ancho, 2);
+    EXPECT_EQ(b.Paso(), paso);
+    if (ancho > 0) {
+      EXPECT_EQ(b.Pixel(ancho - 1, 1), 0);
+    }
+  }
+  EXPECT_EQ(BytesPorFila(1, 1, 4), 4u);
+  EXPECT_EQ(BytesPorFila(5, 4, 4), 4u);
+  EXPECT_EQ(BytesPorFila(3, 24, 4), 12u);
+}
+
+}  // namespace
+}  // namespace imagiro
