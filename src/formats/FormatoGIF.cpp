@@ -8,6 +8,7 @@ namespace imagiro::FormatoGIF {
 void Reiniciar() {}
 void CargarGIF(const std::string&) { throw EImagenNoValida("Formato GIF no disponible"); }
 void InfoGIF() {}
+void SalidaAlVisor() {}
 void GIFaQIM(const std::string&) { throw EImagenNoValida("Formato GIF no disponible"); }
 
 }  // namespace imagiro::FormatoGIF

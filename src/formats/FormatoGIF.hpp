@@ -9,5 +9,7 @@ void Reiniciar();
 void CargarGIF(const std::string& nombre);
 void InfoGIF();
 void GIFaQIM(const std::string& destino);
+// Rows go to the viewer's bitmap again (the open dialog calls it on showing).
+void SalidaAlVisor();
 
 }  // namespace imagiro::FormatoGIF
