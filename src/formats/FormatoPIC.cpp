@@ -55,7 +55,9 @@ void AbrirPIC() {
 
 void LeerCabeceraPIC() {
   // Unchecked: a short header keeps the bytes it got, and its error stays
-  // pending for PaletaGrisPIC.
+  // pending for PaletaGrisPIC. The bytes it did not get are zero, so that the
+  // letters of an earlier file cannot pass for this one's.
+  g_estado.CabeceraPIC = {};
   g_estado.fuente.LeerBloque(g_estado.CabeceraPIC.data(), kTamCabecera, Comprobacion::Desactivada);
   const auto& c = g_estado.CabeceraPIC;
   if (c[9] != 'P' || c[10] != 'I' || c[11] != 'C') {
