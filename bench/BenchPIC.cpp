@@ -72,8 +72,11 @@ void BM_Memcpy_256KiB(benchmark::State& s) {
 }
 BENCHMARK(BM_Memcpy_256KiB)->Unit(benchmark::kMicrosecond);
 
+// Goals of our own: a load is an open and two reads; a conversion also
+// creates a file and renames it over the target.
 const bool kRazon = (Razon("PIC load 512x512 / memcpy", "BM_CargarPIC_512", "BM_Memcpy_256KiB", 0.1),
-                     Razon("QIM to PIC 512x512 / memcpy", "BM_QIMaPIC_512", "BM_Memcpy_256KiB", 0.1), true);
+                     Razon("QIM to PIC 512x512 / memcpy", "BM_QIMaPIC_512", "BM_Memcpy_256KiB", 0.005),
+                     true);
 
 }  // namespace
 }  // namespace imagiro::bench

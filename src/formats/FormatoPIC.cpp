@@ -6,7 +6,6 @@
 #include "pipeline/Errores.hpp"
 #include "pipeline/Estado.hpp"
 #include "pipeline/Pantalla.hpp"
-#include "pipeline/Real48.hpp"
 
 namespace imagiro::FormatoPIC {
 
@@ -33,7 +32,13 @@ void DeshacerGiro(const std::uint8_t* guardada, std::uint8_t* imagen) {
 }
 
 std::int32_t ProgresoPIC(std::int32_t filas) {
-  return static_cast<std::int32_t>(RedondearPar(static_cast<long double>(filas) * 0.1953125L));
+  // filas × 0.1953125 is filas × 25 / 128 exactly, so integers give the
+  // rounding of the extended-precision product without its cost per row.
+  const std::int32_t n = filas * 25;
+  std::int32_t q = n / 128;
+  const std::int32_t resto = n % 128;
+  if (resto > 64 || (resto == 64 && q % 2 != 0)) ++q;
+  return q;
 }
 
 void CargarPIC(const std::string& nombre) {

@@ -9,6 +9,7 @@
 #include "formats/FormatoQIM.hpp"
 #include "formats/Formatos.hpp"
 #include "pipeline/Estado.hpp"
+#include "pipeline/Real48.hpp"
 #include "pipeline/SinPantalla.hpp"
 
 namespace imagiro {
@@ -132,8 +133,9 @@ TEST_F(PIC, GaugeAfterRowsReadRoundsHalvesToEven) {
   }
   ASSERT_TRUE(Cargar(dir.Escribir("c.pic", entero)));
   EXPECT_EQ(porciento().Valor(), 100);
-  for (auto [filas, valor] : casos) EXPECT_EQ(FormatoPIC::ProgresoPIC(std::int32_t(filas)), valor);
-  EXPECT_EQ(FormatoPIC::ProgresoPIC(512), 100);
+  for (std::int32_t filas = 0; filas <= 512; ++filas) {
+    ASSERT_EQ(FormatoPIC::ProgresoPIC(filas), RedondearPar(filas * 0.1953125L)) << filas;
+  }
 }
 
 struct Rechazo {
