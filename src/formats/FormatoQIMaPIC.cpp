@@ -25,9 +25,10 @@ Real48 Milesimas(std::int64_t n) { return Real48::DeEntero(n) / Real48::DeEntero
 
 // True when the current folder holds the template, in any case.
 bool HayPlantillaLocal() {
+  namespace fs = std::filesystem;
   std::error_code e;
-  for (const auto& entrada : std::filesystem::directory_iterator(".", e)) {
-    if (::strcasecmp(entrada.path().filename().c_str(), kNombrePlantilla) == 0) return true;
+  for (fs::directory_iterator i(".", e); !e && i != fs::directory_iterator(); i.increment(e)) {
+    if (::strcasecmp(i->path().filename().c_str(), kNombrePlantilla) == 0) return true;
   }
   return false;
 }
