@@ -147,6 +147,14 @@ TEST_F(QIM, FailedOpenNamesTheWholePathOnceAndKeepsThePalette) {
   EXPECT_EQ(PaletaActual.tabla[1], (ColorRGB{1, 2, 3}));
 }
 
+TEST_F(QIM, LettersOfAnEarlierFileDoNotPassForAShortOne) {
+  ASSERT_TRUE(Cargar(dir.Escribir("bueno.qim", prueba::ArchivoQIM(1, 1, {0}))));
+  e.cajas.Olvidar();
+  EXPECT_FALSE(Cargar(dir.Escribir("vacio.qim", {})));
+  ASSERT_EQ(e.cajas.Mostradas().size(), 1u);
+  EXPECT_EQ(e.cajas.Mostradas()[0].texto, "No es un QIM.");
+}
+
 TEST_F(QIM, OpensALowerCaseFileByItsUpperCaseName) {
   dir.Escribir("gato.qim", prueba::ArchivoQIM(1, 1, {9}));
   ASSERT_TRUE(Cargar(dir / "GATO.QIM"));
