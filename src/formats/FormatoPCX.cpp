@@ -64,6 +64,7 @@ Estado& estado() { return g_estado; }
 void Reiniciar() {
   g_estado.fuente.Descartar();
   g_estado.CabeceraPCX = {};
+  g_estado.dibujada = {};
   g_estado.NombreFuente.clear();
   g_estado.pos = g_estado.usados = 0;
   g_estado.arrastre = 0;
@@ -80,6 +81,7 @@ void CargarPCX(const std::string& nombre) {
   if (d == Disposicion::Rechazada) throw EAbandono();
   if (d == Disposicion::Colores256) RealizarPaleta();
   DibujarPCX();
+  e.dibujada = e.CabeceraPCX;
   e.fuente.Cerrar(Comprobacion::Desactivada);
   ComprobarES(2, e.NombreFuente);
 }
@@ -207,8 +209,8 @@ void PixelesDeLinea(std::uint8_t* fila, std::int32_t ancho) {
   std::memset(fila + hechos, 0, static_cast<std::size_t>(ancho - hechos));
 }
 
-Paleta PaletaDeCabecera() {
-  const std::uint8_t* m = g_estado.CabeceraPCX.Colormap();
+Paleta PaletaDeCabecera(const TCabeceraPCX& c) {
+  const std::uint8_t* m = c.Colormap();
   Paleta p{};
   for (std::size_t i = 0; i < 16; ++i) p[i] = {m[3 * i], m[3 * i + 1], m[3 * i + 2]};
   return p;
@@ -222,7 +224,7 @@ void DibujarPCX() {
   const std::int32_t alto = c.Alto();
   PrepararVisor(e.NombreFuente, ancho, alto);
   Bitmap bitmap(ancho, alto);
-  bitmap.PaletaAdjunta() = c.Colores16() ? PaletaDeCabecera() : PaletaActual.visual;
+  bitmap.PaletaAdjunta() = c.Colores16() ? PaletaDeCabecera(c) : PaletaActual.visual;
   const Real48 paso = PasoProgreso(alto);
   porciento().Progress(0);
   for (std::int32_t y = 0; y < alto; ++y) {

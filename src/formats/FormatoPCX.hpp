@@ -59,6 +59,7 @@ enum class Disposicion { Colores256, Colores16, Rechazada };
 
 struct Estado {
   TCabeceraPCX CabeceraPCX;
+  TCabeceraPCX dibujada;  // the header of the image last drawn, for PCXaQIM
   Archivo fuente;
   std::string NombreFuente;
 
@@ -96,6 +97,6 @@ void ComprobarImagen();
 // The decoded line as `ancho` palette indices.
 void PixelesDeLinea(std::uint8_t* fila, std::int32_t ancho);
 // The 16 colours of the header's Colormap as entries 0 to 15.
-Paleta PaletaDeCabecera();
+Paleta PaletaDeCabecera(const TCabeceraPCX& c);
 
 }  // namespace imagiro::FormatoPCX

@@ -13,7 +13,7 @@ namespace imagiro::FormatoPCX {
 // header and palette.
 void PCXaQIM(const std::string& destino) {
   Estado& e = estado();
-  const TCabeceraPCX cargada = e.CabeceraPCX;
+  const TCabeceraPCX cargada = e.dibujada;
   const bool colores16 = cargada.Colores16();
 
   Archivo qim;
@@ -22,8 +22,8 @@ void PCXaQIM(const std::string& destino) {
   porciento().Visible(true);
   const std::int32_t ancho = cargada.Ancho();
   const std::int32_t alto = cargada.Alto();
-  const auto inicio = FormatoQIM::CabeceraYPaleta(ancho, alto, colores16 ? 4 : 8,
-                                                  colores16 ? PaletaDeCabecera() : PaletaActual.tabla);
+  const auto inicio = FormatoQIM::CabeceraYPaleta(
+      ancho, alto, colores16 ? 4 : 8, colores16 ? PaletaDeCabecera(cargada) : PaletaActual.tabla);
   qim.EscribirBloque(inicio.data(), inicio.size());
 
   e.fuente.Asignar(e.NombreFuente);
