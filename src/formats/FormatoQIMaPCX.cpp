@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 #include <vector>
 
 #include "formats/FormatoQIM.hpp"
@@ -33,23 +35,36 @@ std::array<std::uint8_t, 128> CabeceraPCX(std::int32_t ancho, std::int32_t alto)
 }
 
 // One row's runs: a run is at most 63 equal bytes and never crosses the end
-// of the row. Returns the bytes written to `salida` (at most 2 × n).
+// of the row. `fila` must be readable for 8 bytes past its end, and
+// `salida` writable for 2 × n + 1 bytes. Returns the bytes written.
 std::size_t CodificarFila(const std::uint8_t* fila, std::size_t n, std::uint8_t* salida) {
   std::uint8_t* s = salida;
   std::size_t i = 0;
   while (i < n) {
     const std::uint8_t v = fila[i];
     const std::size_t limite = std::min(n, i + 63);
+    // The run's end, 8 bytes at a time: the first byte that differs from v.
+    const std::uint64_t patron = v * 0x0101010101010101ull;
     std::size_t j = i + 1;
-    while (j < limite && fila[j] == v) ++j;
-    const std::size_t largo = j - i;
-    if (largo == 1 && v < 0xC0) {
-      *s++ = v;
-    } else {
-      *s++ = static_cast<std::uint8_t>(0xC0 | largo);
-      *s++ = v;
+    while (j < limite) {
+      std::uint64_t w;
+      std::memcpy(&w, fila + j, sizeof w);
+      const std::uint64_t distintos = w ^ patron;
+      if (distintos != 0) {
+        j += static_cast<std::size_t>(std::countr_zero(distintos)) / 8;
+        break;
+      }
+      j += 8;
     }
-    i = j;
+    const std::size_t largo = std::min(j, limite) - i;
+    // A single byte below 192 stands for itself; anything else is a count
+    // and the value. Written without a branch, as runs are short and random.
+    const unsigned literal = static_cast<unsigned>(largo == 1) & static_cast<unsigned>(v < 0xC0);
+    const unsigned elegir = 0u - literal;
+    s[0] = static_cast<std::uint8_t>((v & elegir) | ((0xC0 | largo) & ~elegir));
+    s[1] = v;
+    s += 2 - literal;
+    i += largo;
   }
   return static_cast<std::size_t>(s - salida);
 }
@@ -76,8 +91,8 @@ void QIMaPCX(const std::string& destino) {
   const auto filas_por_bloque = static_cast<std::int32_t>(
       std::clamp<std::size_t>(kBloqueLectura / std::max<std::size_t>(fila, 1), 1,
                               static_cast<std::size_t>(alto)));
-  std::vector<std::uint8_t> bloque(fila * static_cast<std::size_t>(filas_por_bloque));
-  std::vector<std::uint8_t> salida(2 * fila);
+  std::vector<std::uint8_t> bloque(fila * static_cast<std::size_t>(filas_por_bloque) + 8);
+  std::vector<std::uint8_t> salida(2 * fila + 1);
   for (std::int32_t y = 0; y < alto; y += filas_por_bloque) {
     const std::int32_t n = std::min(filas_por_bloque, alto - y);
     e.fuente.LeerBloque(bloque.data(), fila * static_cast<std::size_t>(n));
