@@ -78,6 +78,7 @@ int main(int argc, char** argv) {
   reporte.Razones();
   benchmark::Shutdown();
   std::error_code e;
-  std::filesystem::remove_all(imagiro::bench::ArchivoTemporal("x", {}) + "/..", e);
+  std::filesystem::remove_all(
+      std::filesystem::path(imagiro::bench::ArchivoTemporal("x", {})).parent_path(), e);
   return 0;
 }
