@@ -6,19 +6,12 @@
 namespace imagiro {
 
 namespace {
-// 16 MiB of slots at most, three quarters of them usable.
-constexpr std::size_t kMaxRanuras = std::size_t{1} << 19;
-constexpr std::size_t kMinRanuras = 1024;
+constexpr std::size_t kMinRanuras = std::size_t{1} << 12;
+constexpr std::size_t kMaxRanuras = std::size_t{1} << 21;  // 16 MiB
 }  // namespace
 
 HistogramaColor::HistogramaColor(const ImagenColor& imagen) {
-  const auto pixeles = static_cast<std::size_t>(imagen.Ancho()) * static_cast<std::size_t>(imagen.Alto());
-  // Room for every pixel a different colour when the picture is small.
-  const std::size_t ranuras = std::clamp(std::bit_ceil(pixeles * 2), kMinRanuras, kMaxRanuras);
-  tabla_.resize(ranuras);
-  desplazamiento_ = 32 - std::countr_zero(ranuras);
-  limite_ = ranuras / 2 + ranuras / 4;
-
+  Rehacer(kMinRanuras);
   for (std::int32_t y = 0; y < imagen.Alto(); ++y) {
     const std::uint32_t* fila = imagen.Fila(y);
     std::int32_t x = 0;
@@ -40,38 +33,45 @@ EntradaColor& HistogramaColor::Ranura(std::uint32_t clave) {
   return tabla_[i];
 }
 
+// The table stays at most half full: it doubles, and at its largest the
+// colours lose a bit instead.
 void HistogramaColor::Anadir(std::uint32_t color, std::uint32_t pixeles) {
-  EntradaColor* e = &Ranura(color & mascara_);
-  while (e->cuenta == 0 && usadas_ == limite_) {
-    PerderBit();
-    e = &Ranura(color & mascara_);
+  EntradaColor* e = &Ranura(Clave(color));
+  while (e->cuenta == 0 && usadas_ >= tabla_.size() / 2) {
+    if (tabla_.size() < kMaxRanuras) {
+      Rehacer(tabla_.size() * 2);
+    } else {
+      ++bits_perdidos_;
+      const std::uint32_t canal = (0xffu << bits_perdidos_) & 0xff;
+      const std::uint32_t medio = ((1u << bits_perdidos_) - 1) / 2;
+      mascara_ = canal << 16 | canal << 8 | canal;
+      centro_ = medio << 16 | medio << 8 | medio;
+      Rehacer(tabla_.size());
+    }
+    e = &Ranura(Clave(color));
   }
   if (e->cuenta == 0) {
-    e->clave = color & mascara_;
+    e->clave = Clave(color);
     ++usadas_;
   }
   e->cuenta += pixeles;
-  e->suma[0] += std::uint64_t{(color >> 16) & 0xff} * pixeles;
-  e->suma[1] += std::uint64_t{(color >> 8) & 0xff} * pixeles;
-  e->suma[2] += std::uint64_t{color & 0xff} * pixeles;
 }
 
-void HistogramaColor::PerderBit() {
-  ++bits_perdidos_;
-  const std::uint32_t canal = (0xffu << bits_perdidos_) & 0xff;
-  mascara_ = (canal << 16) | (canal << 8) | canal;
+// Puts the entries into a table of `ranuras` slots under the current mask.
+void HistogramaColor::Rehacer(std::size_t ranuras) {
   Compactar();
-  std::vector<EntradaColor> antes(tabla_.begin(), tabla_.begin() + static_cast<std::ptrdiff_t>(usadas_));
-  std::fill(tabla_.begin(), tabla_.end(), EntradaColor{});
+  const std::vector<EntradaColor> antes(tabla_.begin(), tabla_.begin() + static_cast<std::ptrdiff_t>(usadas_));
+  tabla_.assign(ranuras, EntradaColor{});
+  desplazamiento_ = 32 - std::countr_zero(ranuras);
   usadas_ = 0;
   for (const EntradaColor& a : antes) {
-    EntradaColor& e = Ranura(a.clave & mascara_);
+    const std::uint32_t clave = Clave(a.clave);
+    EntradaColor& e = Ranura(clave);
     if (e.cuenta == 0) {
-      e.clave = a.clave & mascara_;
+      e.clave = clave;
       ++usadas_;
     }
     e.cuenta += a.cuenta;
-    for (int c = 0; c < 3; ++c) e.suma[c] += a.suma[c];
   }
 }
 

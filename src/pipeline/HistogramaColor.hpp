@@ -1,7 +1,7 @@
-// The colours of a true-colour picture with their pixel counts, in a table of
-// bounded size. When the table fills, every colour loses its lowest bit per
-// channel and equal ones merge; the channel sums keep the exact mean of each
-// entry. Alpha is ignored.
+// The colours of a true-colour picture with their pixel counts, in a hash
+// table that grows to at most 16 MiB. When that fills, every colour loses its
+// lowest bit per channel and equal ones merge: an entry then stands for the
+// centre of the colours it holds. Alpha is ignored.
 #pragma once
 
 #include <cstdint>
@@ -13,13 +13,11 @@
 namespace imagiro {
 
 struct EntradaColor {
-  std::uint32_t clave = 0;   // 0xRRGGBB with the dropped bits cleared
+  std::uint32_t clave = 0;   // 0xRRGGBB
   std::uint32_t cuenta = 0;  // pixels; 0 marks a free slot
-  std::uint64_t suma[3] = {0, 0, 0};  // red, green and blue over those pixels
 
+  // Channel c: 0 red, 1 green, 2 blue.
   int Canal(int c) const { return static_cast<int>((clave >> (16 - 8 * c)) & 0xff); }
-  // Rounded mean of channel c.
-  int Media(int c) const { return static_cast<int>((suma[c] + cuenta / 2) / cuenta); }
 };
 
 class HistogramaColor {
@@ -33,16 +31,17 @@ class HistogramaColor {
 
  private:
   void Anadir(std::uint32_t color, std::uint32_t pixeles);
+  std::uint32_t Clave(std::uint32_t color) const { return (color & mascara_) | centro_; }
   EntradaColor& Ranura(std::uint32_t clave);
-  void PerderBit();
+  void Rehacer(std::size_t ranuras);
   void Compactar();
 
   std::vector<EntradaColor> tabla_;  // open addressing, a power of two in size
-  int desplazamiento_ = 0;           // of the hash, 32 - log2(size)
+  int desplazamiento_ = 0;           // of the hash: 32 - log2(size)
   std::size_t usadas_ = 0;
-  std::size_t limite_ = 0;           // entries before a bit is dropped
   int bits_perdidos_ = 0;
   std::uint32_t mascara_ = 0xffffff;
+  std::uint32_t centro_ = 0;  // added to a masked colour: the middle of the dropped bits
 };
 
 }  // namespace imagiro

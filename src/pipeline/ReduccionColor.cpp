@@ -18,7 +18,7 @@ struct Suma {
 
   void Anadir(const EntradaColor& e) {
     cuenta += e.cuenta;
-    for (int c = 0; c < 3; ++c) s[c] += e.suma[c];
+    for (int c = 0; c < 3; ++c) s[c] += std::uint64_t{e.cuenta} * static_cast<std::uint64_t>(e.Canal(c));
   }
   void Sumar(const Suma& o) {
     cuenta += o.cuenta;
@@ -113,8 +113,9 @@ void Refinar(std::span<const EntradaColor> entradas, std::vector<ColorRGB>& pale
     BuscadorColor buscador(paleta);
     std::vector<Suma> grupos(paleta.size());
     for (const EntradaColor& e : entradas) {
-      const auto m = [&](int c) { return static_cast<std::uint8_t>(e.Media(c)); };
-      grupos[buscador.Cercano(m(0), m(1), m(2))].Anadir(e);
+      grupos[buscador.Cercano(static_cast<std::uint8_t>(e.clave >> 16), static_cast<std::uint8_t>(e.clave >> 8),
+                              static_cast<std::uint8_t>(e.clave))]
+          .Anadir(e);
     }
     bool movido = false;
     for (std::size_t k = 0; k < paleta.size(); ++k) {
