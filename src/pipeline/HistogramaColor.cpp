@@ -7,7 +7,7 @@ namespace imagiro {
 
 namespace {
 constexpr std::size_t kMinRanuras = std::size_t{1} << 12;
-constexpr std::size_t kMaxRanuras = std::size_t{1} << 21;  // 16 MiB
+constexpr std::size_t kMaxRanuras = std::size_t{1} << 18;  // 2 MiB
 }  // namespace
 
 HistogramaColor::HistogramaColor(const ImagenColor& imagen) {

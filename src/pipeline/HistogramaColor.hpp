@@ -1,5 +1,5 @@
 // The colours of a true-colour picture with their pixel counts, in a hash
-// table that grows to at most 16 MiB. When that fills, every colour loses its
+// table that grows to at most 2 MiB. When that fills, every colour loses its
 // lowest bit per channel and equal ones merge: an entry then stands for the
 // centre of the colours it holds. Alpha is ignored.
 #pragma once

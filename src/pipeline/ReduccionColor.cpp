@@ -9,16 +9,18 @@ namespace imagiro {
 
 namespace {
 
-constexpr int kPasadasKMedias = 6;
+constexpr int kPasadasKMedias = 4;
 
 // Pixel count and channel sums of a group of entries.
 struct Suma {
   std::uint64_t cuenta = 0;
   std::array<std::uint64_t, 3> s{};
 
-  void Anadir(const EntradaColor& e) {
-    cuenta += e.cuenta;
-    for (int c = 0; c < 3; ++c) s[c] += std::uint64_t{e.cuenta} * static_cast<std::uint64_t>(e.Canal(c));
+  static Suma De(const EntradaColor& e) {
+    Suma r;
+    r.cuenta = e.cuenta;
+    for (int c = 0; c < 3; ++c) r.s[c] = std::uint64_t{e.cuenta} * static_cast<std::uint64_t>(e.Canal(c));
+    return r;
   }
   void Sumar(const Suma& o) {
     cuenta += o.cuenta;
@@ -57,13 +59,14 @@ Caja HacerCaja(std::span<const EntradaColor> entradas, std::size_t inicio, std::
   caja.inicio = inicio;
   caja.fin = fin;
   if (fin - inicio < 2) {
-    if (fin > inicio) caja.total.Anadir(entradas[inicio]);
+    if (fin > inicio) caja.total = Suma::De(entradas[inicio]);
     return caja;
   }
   std::array<std::array<Suma, 256>, 3> por_valor{};
   for (std::size_t i = inicio; i < fin; ++i) {
-    caja.total.Anadir(entradas[i]);
-    for (int c = 0; c < 3; ++c) por_valor[c][entradas[i].Canal(c)].Anadir(entradas[i]);
+    const Suma una = Suma::De(entradas[i]);
+    caja.total.Sumar(una);
+    for (int c = 0; c < 3; ++c) por_valor[c][entradas[i].Canal(c)].Sumar(una);
   }
   const double base = caja.total.Energia();
   for (int c = 0; c < 3; ++c) {
@@ -115,7 +118,7 @@ void Refinar(std::span<const EntradaColor> entradas, std::vector<ColorRGB>& pale
     for (const EntradaColor& e : entradas) {
       grupos[buscador.Cercano(static_cast<std::uint8_t>(e.clave >> 16), static_cast<std::uint8_t>(e.clave >> 8),
                               static_cast<std::uint8_t>(e.clave))]
-          .Anadir(e);
+          .Sumar(Suma::De(e));
     }
     bool movido = false;
     for (std::size_t k = 0; k < paleta.size(); ++k) {
