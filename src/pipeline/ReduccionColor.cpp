@@ -72,8 +72,8 @@ Caja HacerCaja(std::span<const EntradaColor> entradas, std::size_t inicio, std::
   for (int c = 0; c < 3; ++c) {
     Suma abajo;
     for (int v = 0; v < 255; ++v) {
+      if (por_valor[c][v].cuenta == 0) continue;  // the same cut as the last value
       abajo.Sumar(por_valor[c][v]);
-      if (abajo.cuenta == 0) continue;
       const Suma arriba = caja.total.Menos(abajo);
       if (arriba.cuenta == 0) break;
       const double ganancia = abajo.Energia() + arriba.Energia() - base;

@@ -63,6 +63,16 @@ ImagenColor Fotografica(std::int32_t ancho, std::int32_t alto) {
   return im;
 }
 
+// Random colours everywhere: more than the histogram holds exactly.
+ImagenColor Ruido(std::int32_t ancho, std::int32_t alto) {
+  ImagenColor im(ancho, alto);
+  std::mt19937 azar(3);
+  for (std::int32_t y = 0; y < alto; ++y) {
+    for (std::int32_t x = 0; x < ancho; ++x) im.PonerPixel(x, y, 0xff000000u | (azar() & 0xffffff));
+  }
+  return im;
+}
+
 double Psnr(const ImagenColor& origen, const Bitmap& b) {
   double error = 0;
   for (std::int32_t y = 0; y < origen.Alto(); ++y) {
@@ -157,17 +167,20 @@ TEST(Cuantizar, AGradientKeepsItsOrder) {
 }
 
 TEST(Cuantizar, EveryPixelTakesTheNearestPaletteColour) {
-  const ImagenColor im = Fotografica(300, 200);
-  const Bitmap b = Cuantizar(im);
-  const Paleta& p = b.PaletaAdjunta();
-  for (std::int32_t y = 0; y < im.Alto(); ++y) {
-    for (std::int32_t x = 0; x < im.Ancho(); ++x) {
-      const ColorRGB c = ComoColor(im.Pixel(x, y));
-      int mejor = 0;
-      for (int i = 1; i < 256; ++i) {
-        if (Distancia2(c, p[i]) < Distancia2(c, p[mejor])) mejor = i;
+  const ImagenColor foto = Fotografica(300, 200);
+  const ImagenColor ruido = Ruido(400, 400);
+  for (const ImagenColor* im : {&foto, &ruido}) {
+    const Bitmap b = Cuantizar(*im);
+    const Paleta& p = b.PaletaAdjunta();
+    for (std::int32_t y = 0; y < im->Alto(); ++y) {
+      for (std::int32_t x = 0; x < im->Ancho(); ++x) {
+        const ColorRGB c = ComoColor(im->Pixel(x, y));
+        int mejor = 0;
+        for (int i = 1; i < 256; ++i) {
+          if (Distancia2(c, p[i]) < Distancia2(c, p[mejor])) mejor = i;
+        }
+        ASSERT_EQ(b.Pixel(x, y), mejor) << x << "," << y;
       }
-      ASSERT_EQ(b.Pixel(x, y), mejor) << x << "," << y;
     }
   }
 }
@@ -177,14 +190,10 @@ TEST(Cuantizar, APhotographLikePictureKeepsItsDetail) {
   EXPECT_GT(Psnr(im, Cuantizar(im)), 34.0);
 }
 
-// Random colours everywhere: more than the histogram holds exactly.
 TEST(Cuantizar, TheSamePictureGivesTheSameBytes) {
-  ImagenColor ruido(650, 650);
-  std::mt19937 azar(3);
-  for (std::int32_t y = 0; y < 650; ++y) {
-    for (std::int32_t x = 0; x < 650; ++x) ruido.PonerPixel(x, y, 0xff000000u | (azar() & 0xffffff));
-  }
-  for (const ImagenColor* im : {&ruido}) {
+  const ImagenColor ruido = Ruido(400, 400);
+  const ImagenColor foto = Fotografica(300, 200);
+  for (const ImagenColor* im : {&ruido, &foto}) {
     const Bitmap a = Cuantizar(*im);
     const Bitmap b = Cuantizar(*im);
     EXPECT_EQ(a.PaletaAdjunta(), b.PaletaAdjunta());
