@@ -363,6 +363,26 @@ TEST_F(BMP, EachFailureShowsOneMessageAndNothingIsShown) {
   }
 }
 
+TEST_F(BMP, EveryCutOfAGoodFileFailsWithOneMessage) {
+  const Bytes archivos[] = {
+      ArchivoBMP({.ancho = 3, .alto = 2, .bits = 4, .pixeles = {0x12, 0x30, 0, 0, 0x45, 0x60, 0, 0}}),
+      ArchivoBMP({.ancho = 2, .alto = 2, .bits = 8, .compresion = 1, .pixeles = {2, 4, 0, 0, 1, 5, 0, 1}}),
+      ArchivoBMP({.ancho = 1, .alto = 2, .bits = 16, .compresion = 3,
+                  .cabecera_extra = Mascaras(0xf800, 0x07e0, 0x001f), .pixeles = Bytes(8, 0x55)}),
+  };
+  for (const Bytes& completo : archivos) {
+    ASSERT_TRUE(CargarArchivo(completo));
+    for (std::size_t n = 0; n < completo.size(); ++n) {
+      e.cajas.Olvidar();
+      VisorSinPantalla& visor = e.NuevoVisor();
+      EXPECT_FALSE(CargarArchivo(Bytes(completo.begin(), completo.begin() + static_cast<std::ptrdiff_t>(n))))
+          << n << " of " << completo.size();
+      EXPECT_EQ(e.cajas.Mostradas().size(), 1u) << n;
+      EXPECT_FALSE(visor.Visible()) << n;
+    }
+  }
+}
+
 TEST_F(BMP, FailedOpenIsReportedOnce) {
   const std::string falta = dir / "falta.bmp";
   EXPECT_FALSE(EjecutarComando([&] { FormatoBMP::CargarBMP(falta); }));
