@@ -110,7 +110,7 @@ TEST_F(BMPSuite, EveryBadFileIsRefusedOnceOrDrawnInBounds) {
   const std::string suite = Suite();
   if (suite.empty()) GTEST_SKIP() << "no test data";
   // Empty text: the file is drawn (the flaw lies in fields that are only
-  // listed, or is mended: runs cut at the row, stray indices black).
+  // listed, or is handled: runs cut at the row, stray indices black).
   const std::map<std::string, std::string> esperado = {
       {"badbitcount.bmp", "Profundidad de color BMP no admitida: 30000 bits por pixel."},
       {"badbitssize.bmp", ""},
