@@ -13,8 +13,6 @@ namespace imagiro::FormatoBMP {
 
 namespace {
 Estado g_estado;
-// Rows are read in blocks of at least this many bytes; the run-time file
-// reads blocks this large straight into the destination.
 constexpr std::size_t kBloqueLectura = 256 * 1024;
 
 bool TamanoDeCabeceraAdmitido(std::int32_t n) {
@@ -146,12 +144,15 @@ void ComprobarFilasCompletas(const Geometria& g) {
   if (g_estado.fuente.Tamano() < fin) throw EInOutError(codigo_es::kLecturaTrasFin);
 }
 
+std::size_t FilasPorBloque(const Geometria& g) {
+  return std::max<std::size_t>(1, (kBloqueLectura + g.paso - 1) / std::max<std::size_t>(g.paso, 1));
+}
+
 void RecorrerFilas(const Geometria& g, Real48 paso,
                    const std::function<void(const std::uint8_t* datos, std::int32_t y)>& fila) {
   Archivo& f = g_estado.fuente;
   f.Posicionar(g.inicio);
-  const std::size_t por_bloque =
-      std::max<std::size_t>(1, (kBloqueLectura + g.paso - 1) / std::max<std::size_t>(g.paso, 1));
+  const std::size_t por_bloque = FilasPorBloque(g);
   std::vector<std::uint8_t> bloque(std::min<std::size_t>(por_bloque, static_cast<std::size_t>(g.alto)) *
                                    g.paso);
   for (std::int32_t r = 0; r < g.alto;) {

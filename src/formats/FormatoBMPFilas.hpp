@@ -19,6 +19,10 @@ inline std::int32_t FilaDestino(const Geometria& g, std::int32_t r) {
 // the picture is allocated.
 void ComprobarFilasCompletas(const Geometria& g);
 
+// Rows in one block read: at least 256 KiB, so that the run-time file reads
+// them straight into their destination.
+std::size_t FilasPorBloque(const Geometria& g);
+
 // Reads the stored rows in file order, a block of rows at a time, hands each
 // to `fila` with its picture row, and moves the gauge after each.
 void RecorrerFilas(const Geometria& g, Real48 paso,

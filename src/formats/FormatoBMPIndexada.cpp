@@ -46,6 +46,30 @@ void Fila4(const std::uint8_t* datos, std::uint8_t* destino, std::int32_t ancho)
   }
 }
 
+// 8 bits: a stored row is a bitmap row, padding included. Each block of rows
+// is read straight into its place in the bitmap; bottom-up blocks are then
+// turned over while they are still in the cache.
+void Filas8(const Geometria& g, Bitmap& bitmap, Real48 paso) {
+  Archivo& f = estado().fuente;
+  f.Posicionar(g.inicio);
+  const std::size_t por_bloque = FilasPorBloque(g);
+  const std::size_t relleno = g.paso - static_cast<std::size_t>(g.ancho);
+  for (std::int32_t r = 0; r < g.alto;) {
+    const auto n = static_cast<std::int32_t>(
+        std::min<std::size_t>(por_bloque, static_cast<std::size_t>(g.alto - r)));
+    const std::int32_t arriba = g.de_arriba_abajo ? r : g.alto - r - n;
+    f.LeerBloque(bitmap.Fila(arriba), static_cast<std::size_t>(n) * g.paso);
+    for (std::int32_t i = 0; i < n; ++i) {
+      if (!g.de_arriba_abajo && i < n - 1 - i) {
+        std::swap_ranges(bitmap.Fila(arriba + i), bitmap.Fila(arriba + i) + g.paso,
+                         bitmap.Fila(arriba + n - 1 - i));
+      }
+      if (relleno != 0) std::memset(bitmap.Fila(arriba + i) + g.ancho, 0, relleno);
+    }
+    for (std::int32_t i = 0; i < n; ++i) porciento().Progress(ValorProgreso(paso, ++r));
+  }
+}
+
 }  // namespace
 
 Bitmap DecodificarIndexada(const Geometria& g) {
@@ -60,15 +84,13 @@ Bitmap DecodificarIndexada(const Geometria& g) {
 
   if (comprimida) {
     DecodificarRLE(g, bitmap, paso);
+  } else if (g.bits == 8) {
+    Filas8(g, bitmap, paso);
   } else {
     const std::int32_t ancho = g.ancho;
+    auto fila = g.bits == 1 ? Fila1 : Fila4;
     RecorrerFilas(g, paso, [&](const std::uint8_t* datos, std::int32_t y) {
-      std::uint8_t* destino = bitmap.Fila(y);
-      switch (g.bits) {
-        case 1: Fila1(datos, destino, ancho); break;
-        case 4: Fila4(datos, destino, ancho); break;
-        default: std::memcpy(destino, datos, static_cast<std::size_t>(ancho)); break;
-      }
+      fila(datos, bitmap.Fila(y), ancho);
     });
   }
   estado().fuente.Cerrar();

@@ -148,12 +148,33 @@ TEST_F(BMP, StrideAndPixelOrderOfEachIndexedDepth) {
   }
 }
 
-TEST_F(BMP, RowsWiderThanAKilobyte) {
-  DefBMP d{.ancho = 3000, .alto = 2, .bits = 8};
-  for (int i = 0; i < 6000; ++i) d.pixeles.push_back(static_cast<std::uint8_t>(i % 251));
-  ASSERT_TRUE(Cargar(d));
-  EXPECT_EQ(e.visor().Indexada()->Pixel(2999, 0), (3000 + 2999) % 251);
-  EXPECT_EQ(e.visor().Indexada()->Pixel(2999, 1), 2999 % 251);
+// Wide rows with padding, over more rows than one block read holds.
+TEST_F(BMP, ManyWideRowsEitherWayUp) {
+  const std::int32_t ancho = 4097, filas = 70;
+  for (std::uint16_t bits : {std::uint16_t{4}, std::uint16_t{8}}) {
+    const std::size_t paso = BytesPorFila(ancho, bits, 4);
+    const int modulo = bits == 8 ? 251 : 16;
+    auto valor = [&](std::int32_t x, std::int32_t r) { return static_cast<std::uint8_t>((x * 7 + r * 13) % modulo); };
+    Bytes pixeles(paso * filas, 0xee);
+    for (std::int32_t r = 0; r < filas; ++r) {
+      for (std::int32_t x = 0; x < ancho; ++x) {
+        std::uint8_t& b = pixeles[static_cast<std::size_t>(r) * paso + static_cast<std::size_t>(x * bits / 8)];
+        b = bits == 8 ? valor(x, r)
+                      : static_cast<std::uint8_t>(x % 2 == 0 ? valor(x, r) << 4 : (b & 0xf0) | valor(x, r));
+      }
+    }
+    for (const bool arriba_abajo : {false, true}) {
+      ASSERT_TRUE(Cargar({.ancho = ancho, .alto = arriba_abajo ? -filas : filas, .bits = bits, .pixeles = pixeles}));
+      const Bitmap* b = e.visor().Indexada();
+      for (std::int32_t r = 0; r < filas; ++r) {
+        const std::int32_t y = arriba_abajo ? r : filas - 1 - r;
+        for (std::int32_t x = 0; x < ancho; ++x) {
+          ASSERT_EQ(b->Pixel(x, y), valor(x, r)) << bits << " " << arriba_abajo << " " << x << "," << r;
+        }
+      }
+      EXPECT_EQ(e.indicador.Valores().back(), 100);
+    }
+  }
 }
 
 TEST_F(BMP, OneBitColoursComeFromTheFilesTable) {
