@@ -1,6 +1,7 @@
 // 1, 4 and 8 bits: the colour table, then uncompressed rows or RLE.
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "formats/FormatoBMP.hpp"
 #include "formats/FormatoBMPFilas.hpp"
@@ -54,6 +55,7 @@ void Filas8(const Geometria& g, Bitmap& bitmap, Real48 paso) {
   f.Posicionar(g.inicio);
   const std::size_t por_bloque = FilasPorBloque(g);
   const std::size_t relleno = g.paso - static_cast<std::size_t>(g.ancho);
+  std::vector<std::uint8_t> aparte(g.paso);
   for (std::int32_t r = 0; r < g.alto;) {
     const auto n = static_cast<std::int32_t>(
         std::min<std::size_t>(por_bloque, static_cast<std::size_t>(g.alto - r)));
@@ -61,8 +63,11 @@ void Filas8(const Geometria& g, Bitmap& bitmap, Real48 paso) {
     f.LeerBloque(bitmap.Fila(arriba), static_cast<std::size_t>(n) * g.paso);
     for (std::int32_t i = 0; i < n; ++i) {
       if (!g.de_arriba_abajo && i < n - 1 - i) {
-        std::swap_ranges(bitmap.Fila(arriba + i), bitmap.Fila(arriba + i) + g.paso,
-                         bitmap.Fila(arriba + n - 1 - i));
+        std::uint8_t* a = bitmap.Fila(arriba + i);
+        std::uint8_t* b = bitmap.Fila(arriba + n - 1 - i);
+        std::memcpy(aparte.data(), a, g.paso);
+        std::memcpy(a, b, g.paso);
+        std::memcpy(b, aparte.data(), g.paso);
       }
       if (relleno != 0) std::memset(bitmap.Fila(arriba + i) + g.ancho, 0, relleno);
     }
