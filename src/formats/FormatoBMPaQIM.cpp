@@ -1,6 +1,6 @@
 #include "formats/FormatoBMP.hpp"
 #include "formats/FormatoQIM.hpp"
-#include "pipeline/Errores.hpp"
+#include "pipeline/Cuantizador.hpp"
 #include "pipeline/Pantalla.hpp"
 
 namespace imagiro::FormatoBMP {
@@ -9,16 +9,13 @@ namespace imagiro::FormatoBMP {
 void BMPaQIM(const std::string& destino) {
   LeerCabeceraBMP();
   const Geometria g = ComprobarCabecera();
-  if (g.bits > 8) {
-    estado().fuente.Cerrar();
-    throw EImagenNoValida("Conversión a QIM no disponible para imágenes BMP de " +
-                          std::to_string(g.bits) + " bits por pixel");
-  }
   Archivo qim;
   qim.Asignar(destino);
   qim.Crear();
   porciento().Visible(true);
-  const Bitmap bitmap = DecodificarIndexada(g);
+  // True colour is reduced to a palette: exact up to 256 colours.
+  const Bitmap bitmap =
+      g.bits > 8 ? CuantizarConIndicador(DecodificarColor(g)) : DecodificarIndexada(g);
   const auto cabecera = FormatoQIM::CabeceraYPaleta(g.ancho, g.alto, 8, bitmap.PaletaAdjunta());
   qim.EscribirBloque(cabecera.data(), cabecera.size());
   for (std::int32_t y = 0; y < g.alto; ++y) {

@@ -5,6 +5,8 @@
 
 #include "pipeline/BuscadorColor.hpp"
 #include "pipeline/HistogramaColor.hpp"
+#include "pipeline/Pantalla.hpp"
+#include "pipeline/Real48.hpp"
 #include "pipeline/ReduccionColor.hpp"
 
 namespace imagiro {
@@ -55,6 +57,13 @@ Bitmap Cuantizar(const ImagenColor& imagen, const AvanceFilas& avance) {
     if (avance) avance(y + 1);
   }
   return bitmap;
+}
+
+Bitmap CuantizarConIndicador(const ImagenColor& imagen) {
+  if (imagen.Alto() == 0) return Cuantizar(imagen);
+  const Real48 paso = PasoProgreso(imagen.Alto());
+  porciento().Progress(0);
+  return Cuantizar(imagen, [&](std::int32_t filas) { porciento().Progress(ValorProgreso(paso, filas)); });
 }
 
 }  // namespace imagiro

@@ -17,4 +17,7 @@ using AvanceFilas = std::function<void(std::int32_t filas)>;
 // the nearest one, without dithering. Unused palette entries are black.
 Bitmap Cuantizar(const ImagenColor& imagen, const AvanceFilas& avance = {});
 
+// Cuantizar with the gauge set to 0, then moved once per mapped row.
+Bitmap CuantizarConIndicador(const ImagenColor& imagen);
+
 }  // namespace imagiro

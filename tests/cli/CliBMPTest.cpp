@@ -67,9 +67,9 @@ TEST(CliBMP, InfoRenderAndConvert) {
   ASSERT_EQ(qim.size(), 1282u);
   EXPECT_EQ((Bytes{qim[1280], qim[1281]}), (Bytes{0, 1}));
 
-  EXPECT_EQ(Ejecutar({"convert", color, dir / "b.qim"}, nullptr, &errores), 1);
-  EXPECT_EQ(errores, "imagiro-cli: Conversión a QIM no disponible para imágenes BMP de 24 bits por pixel.\n");
-  EXPECT_FALSE(prueba::Existe(dir / "b.qim"));
+  ASSERT_EQ(Ejecutar({"convert", color, dir / "b.qim"}, nullptr, nullptr), 0);
+  const Bytes qim_color = prueba::LeerTodo(dir / "b.qim");
+  ASSERT_EQ(qim_color.size(), 1282u);
 }
 
 }  // namespace

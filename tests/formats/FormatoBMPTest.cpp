@@ -494,16 +494,61 @@ TEST_F(BMP, QIMPaletteIsTheFilesTableAndTheGaugeMovesThenHides) {
   EXPECT_FALSE(e.indicador.Visible());
 }
 
-TEST_F(BMP, TrueColourToQIMIsRefusedAndWritesNothing) {
-  for (std::uint16_t bits : {std::uint16_t{16}, std::uint16_t{24}, std::uint16_t{32}}) {
-    ASSERT_TRUE(Cargar({.ancho = 1, .alto = 1, .bits = bits, .pixeles = Bytes(4, 0)})) << bits;
-    e.cajas.Olvidar();
+TEST_F(BMP, TrueColourToQIMKeepsEveryColourExactly) {
+  struct Caso {
+    const char* nombre;
+    DefBMP bmp;
+    std::vector<ColorRGB> colores;  // the pixels of the one row, left to right
+  };
+  const Caso casos[] = {
+      // Blue, green, red per pixel, then padding to 4 bytes.
+      {"24 bits", {.ancho = 3, .bits = 24, .pixeles = {0, 0, 255, 0, 255, 0, 10, 20, 30, 0, 0, 0}},
+       {{255, 0, 0}, {0, 255, 0}, {30, 20, 10}}},
+      // 5-5-5 by default: 0x7C00 red, 0x03E0 green, 0x001F blue.
+      {"16 bits 5-5-5", {.ancho = 3, .bits = 16, .pixeles = {0x00, 0x7C, 0xE0, 0x03, 0x1F, 0x00, 0, 0}},
+       {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}}},
+      // 5-6-5 through bit fields: masks F800, 07E0, 001F.
+      {"16 bits 5-6-5",
+       {.ancho = 2, .bits = 16, .compresion = 3,
+        .cabecera_extra = {0x00, 0xF8, 0, 0, 0xE0, 0x07, 0, 0, 0x1F, 0, 0, 0},
+        .pixeles = {0xE0, 0x07, 0x00, 0xF8}},
+       {{0, 255, 0}, {255, 0, 0}}},
+      // 32 bits: blue, green, red, unused byte (not alpha).
+      {"32 bits", {.ancho = 2, .bits = 32, .pixeles = {1, 2, 3, 0, 4, 5, 6, 200}},
+       {{3, 2, 1}, {6, 5, 4}}},
+  };
+  for (const Caso& c : casos) {
+    ASSERT_TRUE(Cargar(c.bmp)) << c.nombre;
+    e.indicador.Olvidar();
     const std::string destino = dir / "c.qim";
-    EXPECT_FALSE(Convertir(destino)) << bits;
-    EXPECT_EQ(UnicoMensaje(), "Conversión a QIM no disponible para imágenes BMP de " +
-                                  std::to_string(bits) + " bits por pixel.");
-    EXPECT_FALSE(prueba::Existe(destino)) << bits;
+    ASSERT_TRUE(Convertir(destino)) << c.nombre;
+    const QIMLeido q = LeerQIM(destino);
+    ASSERT_EQ(q.ancho, c.bmp.ancho) << c.nombre;
+    ASSERT_EQ(q.filas.size(), 1u) << c.nombre;
+    for (std::size_t x = 0; x < c.colores.size(); ++x) {
+      EXPECT_EQ(q.paleta[q.filas[0][x]], c.colores[x]) << c.nombre << " x=" << x;
+    }
+    EXPECT_EQ(prueba::LeerTodo(destino)[14], 8) << c.nombre;  // bits per pixel
+    EXPECT_EQ(e.indicador.Valores().back(), 100) << c.nombre;
+    EXPECT_FALSE(e.indicador.Visible()) << c.nombre;
   }
+}
+
+TEST_F(BMP, TrueColourToQIMIsTheSameFileEveryTime) {
+  Bytes pixeles;
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 16; ++x) {  // 256 colours, stored blue, green, red
+      pixeles.insert(pixeles.end(), {static_cast<std::uint8_t>(x * 16), static_cast<std::uint8_t>(y * 16),
+                                     static_cast<std::uint8_t>(x * y)});
+    }
+  }
+  ASSERT_TRUE(Cargar({.ancho = 16, .alto = 16, .bits = 24, .pixeles = pixeles}));
+  ASSERT_TRUE(Convertir(dir / "a.qim"));
+  ASSERT_TRUE(Convertir(dir / "b.qim"));
+  EXPECT_EQ(prueba::LeerTodo(dir / "a.qim"), prueba::LeerTodo(dir / "b.qim"));
+  // Bottom-up rows: the first QIM row is the last one stored.
+  const QIMLeido q = LeerQIM(dir / "a.qim");
+  EXPECT_EQ(q.paleta[q.filas[0][15]], (ColorRGB{225, 240, 240}));
 }
 
 TEST_F(BMP, ASourceCutAfterTheLoadLeavesNoTarget) {
