@@ -52,11 +52,16 @@ struct Estado {
   // Decoder state.
   std::uint8_t minimo = 0;   // LZW minimum code size of the last image
   int ultimo_error = 0;      // number of the last check reported to ErrorGIF
+  // The string table. A code's string is its prefix's string followed by
+  // its suffix: the last 1 to 8 bytes, first byte lowest, so that strings
+  // are written 8 bytes at a time. The prefix's length is a multiple of 8.
   std::array<std::uint16_t, kMaxCodigos> prefijo{};
-  std::array<std::uint8_t, kMaxCodigos> sufijo{};
+  std::array<std::uint64_t, kMaxCodigos> sufijo{};
   std::array<std::uint16_t, kMaxCodigos> longitud{};  // string length of each code
   std::array<std::uint8_t, kMaxCodigos> primero{};    // first byte of each code's string
-  std::array<std::uint8_t, kMaxCodigos> pila{};       // output stack
+  // Output stack, for strings that cross the end of a line; 8 bytes more
+  // for the last 8-byte write.
+  std::array<std::uint8_t, kMaxCodigos + 8> pila{};
   // Sub-block buffer: up to 7 bytes still unread, then a sub-block, then
   // room for the 8-byte reads of the bit reader.
   std::array<std::uint8_t, 8 + kTamSubbloque + 8> bloque{};

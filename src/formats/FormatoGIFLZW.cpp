@@ -23,6 +23,11 @@ std::uint64_t Leer64(const std::uint8_t* p) {
   return v;
 }
 
+void Poner64(std::uint8_t* p, std::uint64_t v) {
+  if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
+  std::memcpy(p, &v, sizeof v);
+}
+
 // The code stream's bits not taken yet: `n` of them in `acc`, then the bytes
 // from `p` to `fin` of the sub-block buffer.
 struct Bits {
@@ -90,7 +95,7 @@ void Descomprimir(Real48 paso) {
   const unsigned limpiar = 1u << minimo;
   const unsigned fin = limpiar + 1;
   std::uint16_t* const prefijo = g.prefijo.data();
-  std::uint8_t* const sufijo = g.sufijo.data();
+  std::uint64_t* const sufijo = g.sufijo.data();
   std::uint16_t* const longitud = g.longitud.data();
   std::uint8_t* const primero = g.primero.data();
   std::uint8_t* const pila = g.pila.data();
@@ -143,8 +148,10 @@ void Descomprimir(Real48 paso) {
     } else if (libre < kMaxCodigos) {
       // The new string: the previous one and the first byte of this one,
       // which for the code not yet in the table is the previous one's.
-      prefijo[libre] = static_cast<std::uint16_t>(previo);
-      sufijo[libre] = codigo < libre ? primero[codigo] : primero[previo];
+      const std::uint8_t byte = codigo < libre ? primero[codigo] : primero[previo];
+      const unsigned en_sufijo = longitud[previo] & 7u;  // 0: the previous suffix is full
+      sufijo[libre] = en_sufijo ? sufijo[previo] | std::uint64_t{byte} << (8 * en_sufijo) : byte;
+      prefijo[libre] = static_cast<std::uint16_t>(en_sufijo ? prefijo[previo] : previo);
       longitud[libre] = static_cast<std::uint16_t>(longitud[previo] + 1);
       primero[libre] = primero[previo];
       if (++libre >= limite) {
@@ -159,17 +166,20 @@ void Descomprimir(Real48 paso) {
     previo = codigo;
     if (completa) continue;  // pixels past the last row are dropped
 
-    // The string is written from its last byte back to its first: straight
-    // into the line when it fits, else onto the stack first.
+    // The string is written from its last suffix back to its first, 8 bytes
+    // each time (the first write may spill up to 7 bytes past its end):
+    // straight into the line when that stays inside it, else onto the stack.
     const std::size_t n = longitud[codigo];
-    const bool cabe = x + n <= ancho_linea;
-    std::uint8_t* q = (cabe ? linea + x : pila) + n - 1;
+    const bool cabe = x + ((n + 7) & ~std::size_t{7}) <= ancho_linea;
+    std::uint8_t* const d = cabe ? linea + x : pila;
+    std::size_t desde = (n - 1) & ~std::size_t{7};
     unsigned c = codigo;
-    for (std::size_t i = n; i > 1; --i) {
-      *q-- = sufijo[c];
+    Poner64(d + desde, sufijo[c]);
+    while (desde > 0) {
+      desde -= 8;
       c = prefijo[c];
+      Poner64(d + desde, sufijo[c]);
     }
-    *q = static_cast<std::uint8_t>(c);
     if (cabe) {
       x += n;
       if (x < ancho_linea) continue;

@@ -152,7 +152,7 @@ inline Bytes Tabla(const std::vector<ColorRGB>& colores) {
 inline Bytes Cabecera(std::uint16_t ancho, std::uint16_t alto, const std::vector<ColorRGB>& global,
                       std::uint8_t fondo = 0, const std::string& version = "89a") {
   Bytes b{'G', 'I', 'F'};
-  b.insert(b.end(), version.begin(), version.end());
+  for (char c : version) b.push_back(static_cast<std::uint8_t>(c));
   Anadir16(b, ancho);
   Anadir16(b, alto);
   b.push_back(global.empty() ? 0x00 : static_cast<std::uint8_t>(0x80 | 0x70 | BitsDeTabla(global.size())));
