@@ -138,7 +138,9 @@ TEST_F(ConformidadGIF, GifTestSuite) {
     }
     if (kRechazados.contains(nombre)) {
       EXPECT_EQ(b, nullptr) << nombre;
-      if (!e.cajas.Mostradas().empty()) EXPECT_EQ(e.cajas.Mostradas()[0].texto, kRechazados.at(nombre)) << nombre;
+      if (!e.cajas.Mostradas().empty()) {
+        EXPECT_EQ(e.cajas.Mostradas()[0].texto, kRechazados.at(nombre)) << nombre;
+      }
       continue;
     }
     ASSERT_NE(b, nullptr) << nombre;
