@@ -17,7 +17,6 @@
 #include "pipeline/SinPantalla.hpp"
 
 #ifdef IMAGIRO_PEER_STB
-#define STB_IMAGE_IMPLEMENTATION
 #include <stb_image.h>
 #endif
 #ifdef IMAGIRO_PEER_MAGICK
