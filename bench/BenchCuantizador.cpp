@@ -239,7 +239,7 @@ void Imprimir() {
     if (it == Tabla().end()) continue;
     const Fila& f = it->second;
     auto numero = [](const std::optional<Medida>& m, double Medida::*campo) {
-      return m ? std::to_string(std::lround((*m).*campo * 100) / 100.0).substr(0, 6) : std::string("-");
+      return m ? std::to_string(static_cast<double>(std::lround((*m).*campo * 100)) / 100.0).substr(0, 6) : std::string("-");
     };
     std::string razon = "-";
     if (f.nuestra && f.magick) {
