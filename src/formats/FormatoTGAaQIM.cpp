@@ -18,7 +18,8 @@ void TGAaQIM(const std::string& destino) {
     throw EAbandono();
   }
   if (d.clase == Clase::Color) {
-    throw EImagenNoValida("La conversión a QIM de imágenes TGA en color verdadero aún no está disponible");
+    throw EImagenNoValida(
+        "La conversión a QIM de imágenes TGA en color verdadero aún no está disponible");
   }
   LeerPaletaTGA();
 

@@ -59,20 +59,21 @@ std::vector<Par> Pares(const std::string& raiz) {
 }
 
 // The files that are not drawn, and why; every other one must match.
+const std::string kGrises16 = "Imagen TGA en grises de 16 bits por pixel: solo se leen las de 8 bits";
 const std::map<std::string, std::string> kNoDibujadas = {
     // Grey with alpha, 16 bits: only 8-bit grey is read.
-    {"gtk-logo-gray-16bpp-bottom-left.tga", "Imagen TGA en grises de 16 bits por pixel: solo se leen las de 8 bits"},
-    {"gtk-logo-gray-16bpp-bottom-right.tga", "Imagen TGA en grises de 16 bits por pixel: solo se leen las de 8 bits"},
-    {"gtk-logo-gray-16bpp-top-left.tga", "Imagen TGA en grises de 16 bits por pixel: solo se leen las de 8 bits"},
-    {"gtk-logo-gray-16bpp-top-right.tga", "Imagen TGA en grises de 16 bits por pixel: solo se leen las de 8 bits"},
-    {"gtk-logo-gray-rle-16bpp-bottom-left.tga", "Imagen TGA en grises de 16 bits por pixel: solo se leen las de 8 bits"},
-    {"gtk-logo-gray-rle-16bpp-bottom-right.tga", "Imagen TGA en grises de 16 bits por pixel: solo se leen las de 8 bits"},
-    {"gtk-logo-gray-rle-16bpp-top-left.tga", "Imagen TGA en grises de 16 bits por pixel: solo se leen las de 8 bits"},
-    {"gtk-logo-gray-rle-16bpp-top-right.tga", "Imagen TGA en grises de 16 bits por pixel: solo se leen las de 8 bits"},
-    {"200x32_la_bl_raw.tga", "Imagen TGA en grises de 16 bits por pixel: solo se leen las de 8 bits"},
-    {"200x32_la_bl_rle.tga", "Imagen TGA en grises de 16 bits por pixel: solo se leen las de 8 bits"},
-    {"200x32_la_tl_raw.tga", "Imagen TGA en grises de 16 bits por pixel: solo se leen las de 8 bits"},
-    {"200x32_la_tl_rle.tga", "Imagen TGA en grises de 16 bits por pixel: solo se leen las de 8 bits"},
+    {"gtk-logo-gray-16bpp-bottom-left.tga", kGrises16},
+    {"gtk-logo-gray-16bpp-bottom-right.tga", kGrises16},
+    {"gtk-logo-gray-16bpp-top-left.tga", kGrises16},
+    {"gtk-logo-gray-16bpp-top-right.tga", kGrises16},
+    {"gtk-logo-gray-rle-16bpp-bottom-left.tga", kGrises16},
+    {"gtk-logo-gray-rle-16bpp-bottom-right.tga", kGrises16},
+    {"gtk-logo-gray-rle-16bpp-top-left.tga", kGrises16},
+    {"gtk-logo-gray-rle-16bpp-top-right.tga", kGrises16},
+    {"200x32_la_bl_raw.tga", kGrises16},
+    {"200x32_la_bl_rle.tga", kGrises16},
+    {"200x32_la_tl_raw.tga", kGrises16},
+    {"200x32_la_tl_rle.tga", kGrises16},
     // Indices past the 106 entries of its colour map; the reference is a
     // lenient guess at colours the file does not give.
     {"colormap-too-small.tga", "La imagen TGA usa el color 211, que su paleta no define"},
