@@ -8,7 +8,8 @@
 namespace imagiro::FormatoTGA {
 
 namespace {
-// Large enough that each refill goes from the file straight into it.
+// Large enough that each refill goes from the file straight into it, and
+// that the widest row fits.
 constexpr std::size_t kTamBuffer = 1u << 20;
 
 template <std::size_t B>
@@ -18,19 +19,29 @@ void Repetir(std::uint8_t* d, const std::uint8_t* pixel, std::size_t n) {
 }  // namespace
 
 FilasTGA::FilasTGA(Archivo& fuente, std::size_t bytes_pixel, std::size_t ancho, bool rle)
-    : fuente_(fuente), bytes_pixel_(bytes_pixel), ancho_(ancho), rle_(rle) {
-  if (rle_) buffer_ = std::make_unique<std::uint8_t[]>(kTamBuffer);
+    : fuente_(fuente),
+      bytes_pixel_(bytes_pixel),
+      ancho_(ancho),
+      bytes_fila_(ancho * bytes_pixel),
+      rle_(rle),
+      // One byte to spare after the last row in each.
+      buffer_(std::make_unique<std::uint8_t[]>(kTamBuffer + 1)) {
+  if (rle_) fila_ = std::make_unique<std::uint8_t[]>(bytes_fila_ + 1);
 }
 
-void FilasTGA::Siguiente(std::uint8_t* destino) {
+const std::uint8_t* FilasTGA::Siguiente() {
   if (rle_) {
-    SiguienteRLE(destino);
-  } else {
-    fuente_.LeerBloque(destino, ancho_ * bytes_pixel_);
+    SiguienteRLE();
+    return fila_.get();
   }
+  Asegurar(bytes_fila_);
+  const std::uint8_t* fila = &buffer_[pos_];
+  pos_ += bytes_fila_;
+  return fila;
 }
 
-void FilasTGA::SiguienteRLE(std::uint8_t* destino) {
+void FilasTGA::SiguienteRLE() {
+  std::uint8_t* destino = fila_.get();
   const std::size_t bpp = bytes_pixel_;
   std::size_t hechos = 0;
   while (hechos < ancho_) {

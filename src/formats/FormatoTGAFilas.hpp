@@ -15,13 +15,14 @@ class FilasTGA {
   // `fuente` is positioned at the first pixel.
   FilasTGA(Archivo& fuente, std::size_t bytes_pixel, std::size_t ancho, bool rle);
 
-  // The next stored row, ancho × bytes_pixel bytes, into `destino`. A run
-  // or raw packet may go on into the next row; what is left of a packet
-  // after the last row is never read.
-  void Siguiente(std::uint8_t* destino);
+  // The next stored row, ancho × bytes_pixel bytes, valid until the next
+  // call; one more byte after them may be read. A run or raw packet may go
+  // on into the next row; what is left of a packet after the last row is
+  // never read.
+  const std::uint8_t* Siguiente();
 
  private:
-  void SiguienteRLE(std::uint8_t* destino);
+  void SiguienteRLE();
   // At least n unread bytes in the buffer; fewer left in the file is a read
   // beyond its end.
   void Asegurar(std::size_t n);
@@ -29,7 +30,9 @@ class FilasTGA {
   Archivo& fuente_;
   std::size_t bytes_pixel_;
   std::size_t ancho_;
+  std::size_t bytes_fila_;
   bool rle_;
+  std::unique_ptr<std::uint8_t[]> fila_;  // the row decoded, for run-length data
   // Run-length state: the pixels left in the current packet, whether it is
   // a run, and the pixel it repeats.
   std::size_t quedan_ = 0;

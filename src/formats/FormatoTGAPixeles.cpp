@@ -1,7 +1,6 @@
 // Decoding the pixel data into a picture the right way up.
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
 #include "formats/FormatoTGA.hpp"
 #include "formats/FormatoTGAFilas.hpp"
@@ -49,9 +48,9 @@ void Convertir(const std::uint8_t* p, std::uint32_t* d, std::size_t ancho, std::
       break;
     }
     case 3:
-      for (std::size_t x = 0; x < ancho; ++x, p += 3) {
-        d[x] = 0xff000000u | std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 | p[0];
-      }
+      // Blue, green, red and the byte after them as a little-endian word,
+      // whose top byte is then replaced.
+      for (std::size_t x = 0; x < ancho; ++x, p += 3) d[x] = LeerU32(p) | 0xff000000u;
       break;
     default:
       // Blue, green, red, alpha: as a little-endian word, 0xAARRGGBB.
@@ -74,7 +73,7 @@ Bitmap LeerIndicesTGA() {
   porciento().Progress(0);
   for (std::int32_t i = 0; i < c.Alto(); ++i) {
     std::uint8_t* fila = bitmap.Fila(FilaDestino(c, i));
-    filas.Siguiente(fila);
+    std::memcpy(fila, filas.Siguiente(), c.Ancho());
     if (c.DerechaAIzquierda()) std::reverse(fila, fila + c.Ancho());
     if (!s.completa) {
       for (std::int32_t x = 0; x < c.Ancho(); ++x) {
@@ -95,15 +94,13 @@ ImagenColor LeerColorTGA() {
   const std::size_t bytes = Examinar(c).bytes_pixel;
   ComprobarTamano(c, bytes);
   ImagenColor imagen(c.Ancho(), c.Alto());
-  std::vector<std::uint8_t> almacenada(std::size_t{c.Ancho()} * bytes);
   s.fuente.Posicionar(c.InicioPixeles());
   FilasTGA filas(s.fuente, bytes, c.Ancho(), c.Comprimida());
   const Real48 paso = PasoProgreso(c.Alto());
   porciento().Progress(0);
   for (std::int32_t i = 0; i < c.Alto(); ++i) {
     std::uint32_t* fila = imagen.Fila(FilaDestino(c, i));
-    filas.Siguiente(almacenada.data());
-    Convertir(almacenada.data(), fila, c.Ancho(), bytes);
+    Convertir(filas.Siguiente(), fila, c.Ancho(), bytes);
     if (c.DerechaAIzquierda()) std::reverse(fila, fila + c.Ancho());
     porciento().Progress(ValorProgreso(paso, i + 1));
   }
