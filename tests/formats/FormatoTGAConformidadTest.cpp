@@ -241,6 +241,12 @@ TEST_F(TGAConformidad, RandomlyModifiedFilesNeverCrash) {
         if (e.visor().Visible()) {
           EXPECT_EQ(Tamano(), (std::pair<int, int>{c.Ancho(), c.Alto()})) << semilla << " " << vez;
         }
+        // The conversion reads the file again the same way; it ends well
+        // or with one message.
+        e.cajas.Olvidar();
+        if (!EjecutarComando([&] { FormatoTGA::TGAaQIM(dir / "m.qim"); })) {
+          EXPECT_EQ(e.cajas.Mostradas().size(), 1u) << semilla << " " << vez;
+        }
       } else {
         EXPECT_EQ(e.cajas.Mostradas().size(), 1u) << semilla << " " << vez;
         EXPECT_FALSE(e.visor().Visible()) << semilla << " " << vez;
