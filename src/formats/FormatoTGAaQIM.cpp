@@ -1,0 +1,41 @@
+#include <string>
+
+#include "formats/FormatoQIM.hpp"
+#include "formats/FormatoTGA.hpp"
+#include "pipeline/Errores.hpp"
+#include "pipeline/Pantalla.hpp"
+
+namespace imagiro::FormatoTGA {
+
+void TGAaQIM(const std::string& destino) {
+  Estado& s = estado();
+  LeerCabeceraTGA();
+  const TCabeceraTGA& c = s.CabeceraTGA;
+  const Disposicion d = Examinar(c);
+  if (d.clase == Clase::SinDatos) {
+    cajas().Consola("No hay datos de imagen");
+    s.fuente.Cerrar();
+    throw EAbandono();
+  }
+  if (d.clase == Clase::Color) {
+    throw EImagenNoValida(
+        "La conversión a QIM de imágenes TGA en color verdadero aún no está disponible");
+  }
+  LeerPaletaTGA();
+
+  Archivo qim;
+  qim.Asignar(destino);
+  qim.Crear();
+  const auto cabecera = FormatoQIM::CabeceraYPaleta(c.Ancho(), c.Alto(), 8, s.PaletaTGA);
+  qim.EscribirBloque(cabecera.data(), cabecera.size());
+  porciento().Visible(true);
+  const Bitmap bitmap = LeerIndicesTGA();
+  for (std::int32_t y = 0; y < bitmap.Alto(); ++y) {
+    qim.EscribirBloque(bitmap.Fila(y), static_cast<std::size_t>(bitmap.Ancho()));
+  }
+  porciento().Visible(false);
+  s.fuente.Cerrar();
+  qim.Cerrar();
+}
+
+}  // namespace imagiro::FormatoTGA
