@@ -2,6 +2,7 @@
 
 #include "formats/FormatoQIM.hpp"
 #include "formats/FormatoTGA.hpp"
+#include "pipeline/Cuantizador.hpp"
 #include "pipeline/Errores.hpp"
 #include "pipeline/Pantalla.hpp"
 
@@ -17,19 +18,17 @@ void TGAaQIM(const std::string& destino) {
     s.fuente.Cerrar();
     throw EAbandono();
   }
-  if (d.clase == Clase::Color) {
-    throw EImagenNoValida(
-        "La conversión a QIM de imágenes TGA en color verdadero aún no está disponible");
-  }
-  LeerPaletaTGA();
+  if (d.clase != Clase::Color) LeerPaletaTGA();
 
   Archivo qim;
   qim.Asignar(destino);
   qim.Crear();
-  const auto cabecera = FormatoQIM::CabeceraYPaleta(c.Ancho(), c.Alto(), 8, s.PaletaTGA);
-  qim.EscribirBloque(cabecera.data(), cabecera.size());
   porciento().Visible(true);
-  const Bitmap bitmap = LeerIndicesTGA();
+  // True colour is reduced to a palette: exact up to 256 colours.
+  const Bitmap bitmap = d.clase == Clase::Color ? CuantizarConIndicador(LeerColorTGA()) : LeerIndicesTGA();
+  const Paleta& paleta = d.clase == Clase::Color ? bitmap.PaletaAdjunta() : s.PaletaTGA;
+  const auto cabecera = FormatoQIM::CabeceraYPaleta(c.Ancho(), c.Alto(), 8, paleta);
+  qim.EscribirBloque(cabecera.data(), cabecera.size());
   for (std::int32_t y = 0; y < bitmap.Alto(); ++y) {
     qim.EscribirBloque(bitmap.Fila(y), static_cast<std::size_t>(bitmap.Ancho()));
   }

@@ -57,14 +57,12 @@ TEST(CliTGA, InfoRenderAndConvert) {
   EXPECT_EQ((Bytes{qim[512 + 3 * 250], qim[1280], qim[1281]}), (Bytes{250, 5, 250}));
 }
 
-TEST(CliTGA, WhatIsNotConvertedFailsWithItsMessageAndWritesNothing) {
+TEST(CliTGA, TrueColourConvertsAndAnEmptyFileWritesNothing) {
   prueba::CarpetaTemporal dir;
   const auto color = Ejecutar({"convert", dir.Escribir("c.tga", kColor), dir / "c.qim"});
-  EXPECT_EQ(color.estado, 1);
-  EXPECT_EQ(color.errores,
-            "imagiro-cli: La conversión a QIM de imágenes TGA en color verdadero aún no está "
-            "disponible.\n");
-  EXPECT_FALSE(prueba::Existe(dir / "c.qim"));
+  EXPECT_EQ(color.estado, 0);
+  EXPECT_EQ(color.errores, "");
+  EXPECT_EQ(prueba::LeerTodo(dir / "c.qim").size(), 1282u);
 
   // The console line once for the load and once for the conversion.
   const auto vacia = Ejecutar({"convert", dir.Escribir("v.tga", kVacia), dir / "v.qim"});

@@ -343,10 +343,6 @@ TEST_F(TGA, ToQIMWritesNothingForWhatItDoesNotConvert) {
   };
   const Caso casos[] = {
       {"type 0", Cabecera(0, 4, 2, 8, kArriba), Tipo::Consola, "No hay datos de imagen"},
-      {"type 2", Cabecera(2, 1, 1, 24, kArriba) + Bytes{1, 2, 3}, Tipo::Error,
-       "La conversión a QIM de imágenes TGA en color verdadero aún no está disponible."},
-      {"type 10", Cabecera(10, 1, 1, 24, kArriba) + Bytes{0x80, 1, 2, 3}, Tipo::Error,
-       "La conversión a QIM de imágenes TGA en color verdadero aún no está disponible."},
   };
   for (const Caso& c : casos) {
     ASSERT_TRUE(Cargar(c.archivo)) << c.caso;
@@ -355,6 +351,39 @@ TEST_F(TGA, ToQIMWritesNothingForWhatItDoesNotConvert) {
     EXPECT_EQ(e.cajas.Mostradas()[0].tipo, c.tipo) << c.caso;
     EXPECT_EQ(e.cajas.Mostradas()[0].texto, c.mensaje) << c.caso;
     EXPECT_FALSE(prueba::Existe(dir / "n.qim")) << c.caso;
+    EXPECT_FALSE(e.indicador.Visible()) << c.caso;
+  }
+}
+
+TEST_F(TGA, ToQIMOfTrueColourKeepsEveryColourExactly) {
+  struct Caso {
+    const char* caso;
+    Bytes archivo;
+    std::vector<ColorRGB> colores;  // the pixels of the one row, left to right
+  };
+  const Caso casos[] = {
+      // Blue, green, red per pixel.
+      {"type 2, 24 bits", Cabecera(2, 2, 1, 24, kArriba) + Bytes{1, 2, 3, 4, 5, 6}, {{3, 2, 1}, {6, 5, 4}}},
+      // 5-5-5 little-endian: 0x7C00 red, 0x001F blue.
+      {"type 2, 16 bits", Cabecera(2, 2, 1, 16, kArriba) + Bytes{0x00, 0x7C, 0x1F, 0x00},
+       {{255, 0, 0}, {0, 0, 255}}},
+      // A run of two pixels, then a raw one; the alpha bytes are ignored.
+      {"type 10, 32 bits with alpha",
+       Cabecera(10, 3, 1, 32, kArriba) + Bytes{0x81, 10, 20, 30, 0, 0x00, 40, 50, 60, 128},
+       {{30, 20, 10}, {30, 20, 10}, {60, 50, 40}}},
+  };
+  for (const Caso& c : casos) {
+    ASSERT_TRUE(Cargar(c.archivo)) << c.caso;
+    e.indicador.Olvidar();
+    ASSERT_TRUE(Convertir(dir / "t.qim")) << c.caso << ": " << UnicoMensaje();
+    const Bytes qim = prueba::LeerTodo(dir / "t.qim");
+    ASSERT_EQ(qim.size(), 1280u + c.colores.size()) << c.caso;
+    EXPECT_EQ(qim[14], 8) << c.caso;
+    for (std::size_t x = 0; x < c.colores.size(); ++x) {
+      const std::size_t i = qim[1280 + x];
+      EXPECT_EQ((ColorRGB{qim[512 + 3 * i], qim[513 + 3 * i], qim[514 + 3 * i]}), c.colores[x]) << c.caso;
+    }
+    EXPECT_EQ(e.indicador.Valores().back(), 100) << c.caso;
     EXPECT_FALSE(e.indicador.Visible()) << c.caso;
   }
 }
