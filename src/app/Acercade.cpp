@@ -113,7 +113,8 @@ TFacercade::TFacercade(QWidget* parent) : QDialog(parent) {
   Memo1->setEnabled(false);
   Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  Memo1->setFont(FuenteConRespaldo(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), 12));
+  Memo1->setFont(FuenteConRespaldo(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), 11));
+  Memo1->document()->setDocumentMargin(2);
   Colores(Memo1, QPalette::Base, QColor(0, 0, 128));
   Colores(Memo1, QPalette::Text, Qt::white);
   Memo1->setPlainText(QStringList{

@@ -32,7 +32,10 @@ void TImage::paintEvent(QPaintEvent* evento) {
 
 TFVerimagen::TFVerimagen(QWidget* parent)
     : QScrollArea(parent), Imagen(nullptr), lienzo_(new QWidget) {
-  setWindowFlag(Qt::Window);
+  // A window of the dialog kind: the window manager keeps it above the
+  // program's main window.
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
   setWindowTitle(QStringLiteral("Visualización"));
   setFrameShape(QFrame::NoFrame);
   FondoNegro(this);
