@@ -24,14 +24,19 @@ QString PatronDeMascara(const QString& mascara) {
 
 enum { kRolRuta = Qt::UserRole };
 
+std::string ALocal(const QString& texto) { return QFile::encodeName(texto).toStdString(); }
+
+std::string NombreDelEdit(const QLineEdit& edit, const TFileListBox& archivos) {
+  const QString elegido = archivos.Elegido();
+  return elegido.isEmpty() ? MayusculasAscii(ALocal(edit.text())) : ALocal(elegido);
+}
+
 }  // namespace
 
 QValidator::State ValidadorMayusculas::validate(QString& texto, int&) const {
   texto = MayusculasAsciiQ(texto);
   return Acceptable;
 }
-
-std::string ALocal(const QString& texto) { return QFile::encodeName(texto).toStdString(); }
 
 TFileListBox::TFileListBox(QLineEdit* edit, QWidget* parent) : QListWidget(parent), edit_(edit) {
   connect(this, &QListWidget::itemSelectionChanged, this, [this] {
@@ -141,10 +146,6 @@ std::string ConstruirRuta(const std::string& directorio, const std::string& nomb
   return directorio + '/' + nombre;
 }
 
-std::string NombreDelEdit(const QLineEdit& edit, const TFileListBox& archivos) {
-  const QString elegido = archivos.Elegido();
-  return elegido.isEmpty() ? MayusculasAscii(ALocal(edit.text())) : ALocal(elegido);
-}
 
 void ControlesArchivo::CrearControlesArchivo(QWidget* dialogo, const QString& filtro) {
   GroupBox1 = new QGroupBox(dialogo);

@@ -30,7 +30,6 @@ class TFileListBox final : public QListWidget {
   TFileListBox(QLineEdit* edit, QWidget* parent);
 
   void PonerMascara(const QString& mascara);
-  const QString& Mascara() const { return mascara_; }
   void PonerDirectorio(const QString& directorio);
   // The name of the file chosen in the list, as it is on disk, while the
   // edit still shows it; otherwise empty.
@@ -83,12 +82,6 @@ class TFilterComboBox final : public QComboBox {
 // name.
 std::string ConstruirRuta(const std::string& directorio, const std::string& nombre);
 
-// The name a dialog works on: the file chosen in the list, or else the
-// edit's text upper-cased.
-std::string NombreDelEdit(const QLineEdit& edit, const TFileListBox& archivos);
-
-std::string ALocal(const QString& texto);
-
 // The group box that both dialogs share, with its controls linked and laid
 // out; row 3 of `Rejilla`, column 0, is left for the filter list's label.
 struct ControlesArchivo {
@@ -105,7 +98,8 @@ struct ControlesArchivo {
   TFilterComboBox* FilterComboBox1 = nullptr;
 
   void CrearControlesArchivo(QWidget* dialogo, const QString& filtro);
-  // The full path the dialog's command works on.
+  // The full path the dialog's command works on: the directory and the file
+  // chosen in the list, or else the edit's text upper-cased.
   std::string RutaElegida() const;
 };
 
