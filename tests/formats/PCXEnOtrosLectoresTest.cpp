@@ -191,6 +191,8 @@ std::string Decodificar(const prueba::CarpetaTemporal& dir, const Lector& lector
   return salida;
 }
 
+void PrintTo(const Lector& lector, std::ostream* os) { *os << lector.nombre; }
+
 class PCXEnOtrosLectores : public ::testing::TestWithParam<Lector> {};
 
 TEST_P(PCXEnOtrosLectores, DecodesThePixelsAndColoursWeWrote) {
