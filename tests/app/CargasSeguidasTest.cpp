@@ -9,6 +9,20 @@
 #include "formats/GIFPrueba.hpp"
 #include "pipeline/Estado.hpp"
 
+// Under AddressSanitizer freed memory is held back for a while, so the
+// resident size keeps growing; the sanitizer's count of live heap bytes
+// stands in for it there.
+#if defined(__SANITIZE_ADDRESS__)
+#define IMAGIRO_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define IMAGIRO_ASAN 1
+#endif
+#endif
+#ifdef IMAGIRO_ASAN
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 namespace imagiro {
 
 using prueba::Bytes;
@@ -20,12 +34,17 @@ Bytes operator+(Bytes a, const Bytes& b) {
   return a;
 }
 
-// Resident memory of this process, in bytes.
-long Residente() {
+// Resident memory of this process in bytes; under AddressSanitizer, the
+// bytes of the heap in use.
+long Memoria() {
+#ifdef IMAGIRO_ASAN
+  return static_cast<long>(__sanitizer_get_current_allocated_bytes());
+#else
   std::ifstream statm("/proc/self/statm");
   long total = 0, residente = 0;
   statm >> total >> residente;
   return residente * ::sysconf(_SC_PAGESIZE);
+#endif
 }
 
 // 8-bit BMP of 3 × 2 with a 256-entry table; rows bottom first, padded to 4.
@@ -134,12 +153,12 @@ class CargasSeguidasTest : public QObject {
       } else {
         QVERIFY2(!e.entorno.cajas.Mostradas().empty(), c.nombre.c_str());
       }
-      if (i + 1 >= kCalentamiento && (i + 1) % 100 == 0) muestras.push_back(Residente());
-      if (i + 1 == kCargas / 2) mitad = Residente();
+      if (i + 1 >= kCalentamiento && (i + 1) % 100 == 0) muestras.push_back(Memoria());
+      if (i + 1 == kCargas / 2) mitad = Memoria();
     }
 
-    const long crecimiento = Residente() - mitad;
-    QString texto = QStringLiteral("resident memory every 100 loads after warm-up (KiB):");
+    const long crecimiento = Memoria() - mitad;
+    QString texto = QStringLiteral("memory every 100 loads after warm-up (KiB):");
     for (long m : muestras) texto += QStringLiteral(" %1").arg(m / 1024);
     qInfo().noquote() << texto;
     // A leak of even 1 KiB per load would add about 1 MiB over the last half.
