@@ -263,7 +263,9 @@ bool Archivo::VaciarBuffer() {
 void Archivo::EscribirBloque(const void* origen, std::size_t n, Comprobacion c) {
   if (Preparado(Modo::Escritura)) {
     if (usados_ + n <= kTamBuffer) {
-      std::memcpy(buffer_.get() + usados_, origen, n);
+      // An empty row of a picture of width 0 comes with a null pointer,
+      // which memcpy must not be given even for no bytes.
+      if (n > 0) std::memcpy(buffer_.get() + usados_, origen, n);
       usados_ += n;
     } else if (VaciarBuffer()) {
       if (n >= kTamBuffer) {

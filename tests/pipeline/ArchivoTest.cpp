@@ -171,6 +171,18 @@ TEST(Archivo, WrittenFileAppearsWholeOnlyWhenClosed) {
   EXPECT_NE(st.st_mode & S_IRGRP, 0u);  // not a private temporary file's mode
 }
 
+TEST(Archivo, AnEmptyBlockWithoutBytesWritesNothing) {
+  CarpetaTemporal dir;
+  Archivo f;
+  f.Asignar(dir / "VACIO.QIM");
+  f.Crear();
+  f.EscribirBloque(nullptr, 0);  // the rows of a picture of width 0
+  f.EscribirBloque("ab", 2);
+  f.EscribirBloque(nullptr, 0);
+  f.Cerrar();
+  EXPECT_EQ(prueba::LeerTodo(dir / "VACIO.QIM"), (Bytes{'a', 'b'}));
+}
+
 TEST(Archivo, AbandonedWriteLeavesTheTargetAsItWas) {
   CarpetaTemporal dir;
   const std::string existente = dir.Escribir("A.PCX", Bytes{1, 2});
