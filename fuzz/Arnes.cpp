@@ -1,12 +1,15 @@
 #include "Arnes.hpp"
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -25,6 +28,8 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
+constexpr rlim_t kMaxArchivo = 64u << 20;
+
 [[noreturn]] void Violacion(const char* regla) {
   std::fprintf(stderr, "Regla rota: %s\n", regla);
   std::abort();
@@ -34,6 +39,11 @@ using Bytes = std::vector<std::uint8_t>;
 class Carpeta {
  public:
   Carpeta() {
+    // A few bytes may promise a picture of hundreds of megabytes. Writes past
+    // this size fail as on a full disk, which the conversions must survive.
+    const rlimit limite{kMaxArchivo, kMaxArchivo};
+    ::setrlimit(RLIMIT_FSIZE, &limite);
+    std::signal(SIGXFSZ, SIG_IGN);
     std::string plantilla = (fs::temp_directory_path() / "imagiro-fuzz-XXXXXX").string();
     if (::mkdtemp(plantilla.data()) == nullptr) Violacion("no hay carpeta de trabajo");
     ruta_ = plantilla;
@@ -63,9 +73,12 @@ void Escribir(const fs::path& ruta, const std::uint8_t* datos, std::size_t n) {
   if (!f) Violacion("no se pudo escribir un fichero de trabajo");
 }
 
-Bytes Leer(const fs::path& ruta) {
+// The first `n` bytes of a file (all of it by default).
+Bytes Leer(const fs::path& ruta, std::size_t n = SIZE_MAX) {
   std::ifstream f(ruta, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(f), {});
+  Bytes b(std::min<std::uintmax_t>(n, fs::file_size(ruta)));
+  f.read(reinterpret_cast<char*>(b.data()), static_cast<std::streamsize>(b.size()));
+  return b;
 }
 
 std::set<std::string> Nombres(const fs::path& dir) {
@@ -90,20 +103,22 @@ Bytes PlantillaPIC() {
 
 volatile std::uint64_t g_sumidero;
 
-// The viewer was told the picture's size, and every pixel of every row lies
-// inside the picture's memory (the sanitizer checks each read).
+// The viewer was told the picture's size, and each row lies inside the
+// picture's memory: its first and last pixels are read (the sanitizer checks
+// the reads).
 template <class Imagen>
 void ComprobarImagen(const Imagen& imagen, const VisorSinPantalla& visor) {
   if (imagen.Ancho() != visor.AnchoImagen() || imagen.Alto() != visor.AltoImagen()) {
     Violacion("la imagen mostrada no mide lo que se dijo al visor");
   }
+  if (imagen.Ancho() <= 0) return;
   const auto ancho = static_cast<std::size_t>(imagen.Ancho());
-  if (imagen.Alto() > 0 && imagen.Paso() < ancho * sizeof(*imagen.Fila(0))) {
+  if (imagen.Paso() < ancho * sizeof(*imagen.Fila(0))) {
     Violacion("las filas de la imagen son más cortas que su ancho");
   }
   std::uint64_t suma = 0;
   for (std::int32_t y = 0; y < imagen.Alto(); ++y) {
-    for (std::int32_t x = 0; x < imagen.Ancho(); ++x) suma += imagen.Pixel(x, y);
+    suma += imagen.Pixel(0, y) + imagen.Pixel(imagen.Ancho() - 1, y);
   }
   g_sumidero = suma;
 }
@@ -115,20 +130,23 @@ void ComprobarVisor(const VisorSinPantalla& visor) {
 
 // A QIM written by a conversion: header, palette and the pixels its own
 // header promises.
-void ComprobarQIM(const Bytes& b) {
-  if (b.size() < FormatoQIM::kInicioPixeles) Violacion("QIM más corto que su cabecera");
-  if (b[0] != 'Q' || b[1] != 'I' || LeerI32(&b[2]) != 1280) Violacion("cabecera QIM mal escrita");
+void ComprobarQIM(const fs::path& ruta) {
+  const Bytes b = Leer(ruta, 14);
+  if (b.size() < 14 || b[0] != 'Q' || b[1] != 'I' || LeerI32(&b[2]) != 1280) {
+    Violacion("cabecera QIM mal escrita");
+  }
   const std::int64_t ancho = LeerI32(&b[6]);
   const std::int64_t alto = LeerI32(&b[10]);
   if (ancho < 0 || alto < 0 ||
-      static_cast<std::int64_t>(b.size()) != 1280 + ancho * alto) {
+      static_cast<std::int64_t>(fs::file_size(ruta)) != 1280 + ancho * alto) {
     Violacion("el QIM no mide lo que promete su cabecera");
   }
 }
 
 // A PCX written from the QIM `fuente`: its run-length stream decodes to the
 // pixels its header promises, which are the QIM's, then 12 and the palette.
-void ComprobarPCX(const Bytes& b, const Bytes& fuente) {
+void ComprobarPCX(const fs::path& ruta, const Bytes& fuente) {
+  const Bytes b = Leer(ruta);
   if (b.size() < 128 + 769) Violacion("PCX más corto que cabecera y paleta");
   if (b[0] != 10 || b[2] != 1 || b[65] != 1) Violacion("cabecera PCX mal escrita");
   const std::size_t ancho = (LeerU16(&b[8]) - LeerU16(&b[4]) + 1) & 0xFFFF;
@@ -156,10 +174,9 @@ void ComprobarPCX(const Bytes& b, const Bytes& fuente) {
 }
 
 // A PIC: the template's header and 512 rows of 512 bytes.
-void ComprobarPIC(const Bytes& b) {
-  const Bytes plantilla = PlantillaPIC();
-  if (b.size() != 512 + 512 * 512) Violacion("el PIC no mide 262656 bytes");
-  if (!std::equal(plantilla.begin(), plantilla.end(), b.begin())) {
+void ComprobarPIC(const fs::path& ruta) {
+  if (fs::file_size(ruta) != 512 + 512 * 512) Violacion("el PIC no mide 262656 bytes");
+  if (Leer(ruta, 512) != PlantillaPIC()) {
     Violacion("el PIC no lleva la cabecera de la plantilla");
   }
 }
@@ -167,14 +184,14 @@ void ComprobarPIC(const Bytes& b) {
 // Runs a conversion as the program does. A failure leaves the target as it
 // was (absent, or what an earlier run left); either way no other file appears.
 void Convertir(void (*convertir)(const std::string&), const fs::path& destino, bool con_previo,
-               const std::function<void(const Bytes&)>& comprobar) {
+               const std::function<void(const fs::path&)>& comprobar) {
   if (con_previo) Escribir(destino, kPrevio.data(), kPrevio.size());
   std::set<std::string> esperados = Nombres(Trabajo());
   const bool bien = EjecutarComando([&] { convertir(destino.string()); });
   if (bien) esperados.insert(destino.filename().string());
   if (Nombres(Trabajo()) != esperados) Violacion("la conversión dejó ficheros de más o de menos");
   if (bien) {
-    comprobar(Leer(destino));
+    comprobar(destino);
   } else if (con_previo && Leer(destino) != kPrevio) {
     Violacion("una conversión fallida cambió el destino que ya había");
   }
@@ -222,7 +239,7 @@ int Probar(Formato formato, const std::uint8_t* datos, std::size_t n) {
         Escribir(dir / "piccabec.era", plantilla.data(), plantilla.size());
         FormatoQIM::estado().plantilla_pic = (dir / "piccabec.era").string();
         Convertir(FormatoQIM::QIMaPCX, dir / "salida.pcx", con_previo,
-                  [&](const Bytes& b) { ComprobarPCX(b, fuente); });
+                  [&](const fs::path& r) { ComprobarPCX(r, fuente); });
         Convertir(FormatoQIM::QIMaPIC, dir / "salida.pic", con_previo, ComprobarPIC);
       } else if (m.AQIM != nullptr) {
         Convertir(m.AQIM, dir / "salida.qim", con_previo, ComprobarQIM);

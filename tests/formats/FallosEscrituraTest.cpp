@@ -14,6 +14,7 @@
 #include "formats/FormatoQIM.hpp"
 #include "formats/Formatos.hpp"
 #include "pipeline/Archivo.hpp"
+#include "pipeline/Errores.hpp"
 #include "pipeline/Pantalla.hpp"
 #include "pipeline/SinPantalla.hpp"
 
@@ -59,11 +60,18 @@ std::set<std::string> Nombres(const fs::path& dir) {
   return r;
 }
 
-std::string UltimaLinea(const std::string& texto) {
-  std::istringstream s(texto);
-  std::string linea, ultima;
-  while (std::getline(s, linea)) ultima = linea;
-  return ultima;
+// Whether the CLI reported the refusal of `destino` with the run time's text
+// for `codigo`, or, for a converter that creates its target with the check
+// off, with the open message that names it.
+bool InformaRechazo(const std::string& errores, int codigo, const std::string& destino) {
+  std::istringstream s(errores);
+  for (std::string linea; std::getline(s, linea);) {
+    if (linea == "imagiro-cli: " + TextoErrorES(codigo) + "." ||
+        linea == "imagiro-cli: Can't open file - " + destino) {
+      return true;
+    }
+  }
+  return false;
 }
 
 // The modules of the conversion are still placeholders.
@@ -163,7 +171,7 @@ TEST_P(FallosEscritura, ATargetInAFolderWithoutWriteAccessIsRefused) {
 
   const prueba::Final f = prueba::EjecutarCliHijo(OrdenCli(origen_, destino), como);
   EXPECT_EQ(f.estado, 1);
-  EXPECT_EQ(UltimaLinea(f.errores), "imagiro-cli: File access denied.");
+  EXPECT_TRUE(InformaRechazo(f.errores, codigo_es::kAccesoDenegado, destino)) << f.errores;
   EXPECT_EQ(prueba::LeerTodo(destino), kPrevio);
   EXPECT_EQ(Nombres(dir_.Ruta() / "solo-lectura"), std::set<std::string>{nombre});
   fs::permissions(dir_.Ruta() / "solo-lectura", abierta);
@@ -174,10 +182,10 @@ TEST_P(FallosEscritura, ATargetInAFolderThatDoesNotExistIsRefused) {
   if (NoDisponible(antes.errores)) GTEST_SKIP() << antes.errores;
   ASSERT_EQ(antes.estado, 0) << antes.errores;
   const auto nombres = Nombres(dir_.Ruta());
-  const prueba::Final f = prueba::EjecutarCliHijo(
-      OrdenCli(origen_, dir_ / ("falta/" + fs::path(destino_).filename().string())));
+  const std::string destino = dir_ / ("falta/" + fs::path(destino_).filename().string());
+  const prueba::Final f = prueba::EjecutarCliHijo(OrdenCli(origen_, destino));
   EXPECT_EQ(f.estado, 1);
-  EXPECT_EQ(UltimaLinea(f.errores), "imagiro-cli: File not found.");
+  EXPECT_TRUE(InformaRechazo(f.errores, codigo_es::kArchivoNoEncontrado, destino)) << f.errores;
   EXPECT_EQ(Nombres(dir_.Ruta()), nombres);
 }
 
@@ -203,7 +211,13 @@ TEST_P(FallosEscritura, KilledHalfWayTheTargetIsTheOldOneOrTheWholeNewOne) {
   const prueba::Final f = p.Esperar();
   const Bytes queda = prueba::LeerTodo(destino_);
   EXPECT_TRUE(queda == kPrevio || queda == esperado) << queda.size() << " bytes";
-  EXPECT_EQ(Nombres(dir_.Ruta()), nombres);
+  // Replacing a file takes two steps (a hidden name beside the target, then
+  // the rename); a kill between them may leave the hidden one, but whole.
+  for (const std::string& n : Nombres(dir_.Ruta())) {
+    if (!nombres.contains(n)) {
+      EXPECT_EQ(prueba::LeerTodo(dir_ / n), esperado) << n;
+    }
+  }
   if (esperado.size() > 4u << 20) {  // far from done when killed
     EXPECT_TRUE(f.por_senal);
     EXPECT_EQ(queda, kPrevio);
