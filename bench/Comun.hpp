@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,9 @@ std::string ArchivoTemporal(const std::string& nombre, const std::vector<std::ui
 // `referencia` (benchmark names as reported), with `objetivo` as the goal.
 void Razon(const std::string& titulo, const std::string& nuestro, const std::string& referencia,
            double objetivo);
+
+// Runs `informe` after the run, once the ratios are printed.
+void AlFinal(std::function<void()> informe);
 
 // Sets the bytes processed per iteration.
 inline void Bytes(benchmark::State& s, std::size_t bytes) {

@@ -21,6 +21,11 @@ std::vector<RazonPedida>& Razones() {
   return r;
 }
 
+std::vector<std::function<void()>>& Informes() {
+  static std::vector<std::function<void()>> i;
+  return i;
+}
+
 std::filesystem::path Carpeta() {
   static const std::filesystem::path c = [] {
     auto p = std::filesystem::temp_directory_path() / ("imagiro-bench-" + std::to_string(::getpid()));
@@ -69,6 +74,8 @@ void Razon(const std::string& titulo, const std::string& nuestro, const std::str
   Razones().push_back({titulo, nuestro, referencia, objetivo});
 }
 
+void AlFinal(std::function<void()> informe) { Informes().push_back(std::move(informe)); }
+
 }  // namespace imagiro::bench
 
 int main(int argc, char** argv) {
@@ -76,8 +83,10 @@ int main(int argc, char** argv) {
   imagiro::bench::Reporte reporte;
   benchmark::RunSpecifiedBenchmarks(&reporte);
   reporte.Razones();
+  for (const auto& informe : imagiro::bench::Informes()) informe();
   benchmark::Shutdown();
   std::error_code e;
-  std::filesystem::remove_all(imagiro::bench::ArchivoTemporal("x", {}) + "/..", e);
+  std::filesystem::remove_all(
+      std::filesystem::path(imagiro::bench::ArchivoTemporal("x", {})).parent_path(), e);
   return 0;
 }

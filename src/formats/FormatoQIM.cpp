@@ -27,6 +27,7 @@ void Reiniciar() {
   g_estado.fuente.Descartar();
   g_estado.CabeceraQIM = {};
   g_estado.NombreFuente.clear();
+  g_estado.plantilla_pic.clear();
 }
 
 void CargarQIM(const std::string& nombre) {
@@ -43,8 +44,9 @@ void AbrirQIM() {
 }
 
 void LeerCabeceraQIM() {
-  // Unchecked: a short header keeps the bytes it got, and its error stays
-  // pending for the palette seek.
+  // Unchecked: a short header keeps the bytes it got (the rest reads as 0),
+  // and its error stays pending for the palette seek.
+  g_estado.CabeceraQIM = {};
   g_estado.fuente.LeerBloque(g_estado.CabeceraQIM.bytes.data(), kTamCabecera,
                              Comprobacion::Desactivada);
   if (g_estado.CabeceraQIM.Tipo1() != 'Q' || g_estado.CabeceraQIM.Tipo2() != 'I') {

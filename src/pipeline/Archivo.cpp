@@ -174,7 +174,7 @@ void Archivo::Abrir(Comprobacion c) {
   } else {
     fd_ = fd;
     modo_ = Modo::Lectura;
-    if (!buffer_) buffer_ = std::make_unique<std::uint8_t[]>(kTamBuffer);
+    if (!buffer_) buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(kTamBuffer);
   }
   Verificar(c);
 }
@@ -203,7 +203,7 @@ void Archivo::Crear(Comprobacion c) {
     } else {
       fd_ = fd;
       modo_ = Modo::Escritura;
-      if (!buffer_) buffer_ = std::make_unique<std::uint8_t[]>(kTamBuffer);
+      if (!buffer_) buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(kTamBuffer);
     }
   }
   Verificar(c);

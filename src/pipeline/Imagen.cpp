@@ -28,6 +28,7 @@ namespace {
 // Pictures from this size up get a mapping of their own, in huge pages where
 // the system offers them: fresh pages come zeroed, and few faults fill them.
 constexpr std::size_t kMapeoPropio = 4u << 20;
+constexpr std::size_t kPaginaGrande = 2u << 20;
 }  // namespace
 
 void Liberar::operator()(std::uint8_t* p) const {
@@ -40,10 +41,19 @@ void Liberar::operator()(std::uint8_t* p) const {
 
 Bloque Reservar(std::size_t bytes) {
   if (bytes >= kMapeoPropio) {
-    void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    // Whole huge pages on a huge-page boundary, so that the system can back
+    // all of it with them.
+    const std::size_t largo = (bytes + kPaginaGrande - 1) / kPaginaGrande * kPaginaGrande;
+    void* p = ::mmap(nullptr, largo + kPaginaGrande, PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED) throw std::bad_alloc();
-    ::madvise(p, bytes, MADV_HUGEPAGE);
-    return Bloque(static_cast<std::uint8_t*>(p), Liberar{bytes});
+    auto* base = static_cast<std::uint8_t*>(p);
+    const std::size_t resto = reinterpret_cast<std::uintptr_t>(base) % kPaginaGrande;
+    const std::size_t delante = resto == 0 ? 0 : kPaginaGrande - resto;
+    if (delante != 0) ::munmap(base, delante);
+    ::munmap(base + delante + largo, kPaginaGrande - delante);
+    ::madvise(base + delante, largo, MADV_HUGEPAGE);
+    return Bloque(base + delante, Liberar{largo});
   }
   void* p = std::calloc(bytes == 0 ? 1 : bytes, 1);
   if (p == nullptr) throw std::bad_alloc();

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -57,8 +58,9 @@ void PonerLE32(Bytes& b, std::size_t pos, std::uint32_t v) {
 Bytes ArchivoQIM(std::int32_t ancho, std::int32_t alto, const Bytes& pixeles, const Paleta& paleta,
                  std::uint8_t bits) {
   const auto cabecera = FormatoQIM::CabeceraYPaleta(ancho, alto, bits, paleta);
-  Bytes b(cabecera.begin(), cabecera.end());
-  b.insert(b.end(), pixeles.begin(), pixeles.end());
+  Bytes b(cabecera.size() + pixeles.size());
+  std::copy(cabecera.begin(), cabecera.end(), b.begin());
+  std::copy(pixeles.begin(), pixeles.end(), b.begin() + static_cast<std::ptrdiff_t>(cabecera.size()));
   return b;
 }
 

@@ -53,9 +53,14 @@ TEST_F(QIM, DrawsAThreeByTwoFileOf1286Bytes) {
 }
 
 TEST_F(QIM, GaugeMovesOncePerRowThenShows100Again) {
-  ASSERT_TRUE(Cargar(dir.Escribir("a.qim", prueba::ArchivoQIM(1, 3, {0, 0, 0}))));
-  // 0 is the gauge's value at start, so it is not repainted.
+  const std::string ruta = dir.Escribir("a.qim", prueba::ArchivoQIM(1, 3, {0, 0, 0}));
+  ASSERT_TRUE(Cargar(ruta));
+  // 0 is the gauge's value at start, so it is not repainted the first time;
+  // the final 100 equals the value shown, so it is not repainted either.
   EXPECT_EQ(e.indicador.Valores(), (std::vector<std::int32_t>{33, 67, 100}));
+  e.indicador.Olvidar();
+  ASSERT_TRUE(Cargar(ruta));
+  EXPECT_EQ(e.indicador.Valores(), (std::vector<std::int32_t>{0, 33, 67, 100}));
   EXPECT_EQ(porciento().Valor(), 100);
 }
 
@@ -140,6 +145,14 @@ TEST_F(QIM, FailedOpenNamesTheWholePathOnceAndKeepsThePalette) {
   EXPECT_EQ(e.cajas.Mostradas()[0].texto, "Can't open file - " + largo);
   EXPECT_EQ(FormatoQIM::estado().NombreFuente, largo);
   EXPECT_EQ(PaletaActual.tabla[1], (ColorRGB{1, 2, 3}));
+}
+
+TEST_F(QIM, LettersOfAnEarlierFileDoNotPassForAShortOne) {
+  ASSERT_TRUE(Cargar(dir.Escribir("bueno.qim", prueba::ArchivoQIM(1, 1, {0}))));
+  e.cajas.Olvidar();
+  EXPECT_FALSE(Cargar(dir.Escribir("vacio.qim", {})));
+  ASSERT_EQ(e.cajas.Mostradas().size(), 1u);
+  EXPECT_EQ(e.cajas.Mostradas()[0].texto, "No es un QIM.");
 }
 
 TEST_F(QIM, OpensALowerCaseFileByItsUpperCaseName) {
