@@ -117,15 +117,28 @@ std::vector<std::string> Lineas(const std::string& texto) {
   return r;
 }
 
+// Peak memory allowed to a refusal: 50 MB, or under AddressSanitizer, whose
+// own tables take about that much, 50 MB over what showing a 1 × 1 picture
+// takes.
+long LimiteKb([[maybe_unused]] const prueba::CarpetaTemporal& dir) {
+#ifdef __SANITIZE_ADDRESS__
+  const std::string minima = dir.Escribir("minima.qim", prueba::Muestra(Formato::QIM, 1, 1));
+  return prueba::EjecutarCliHijo({"info", minima}).memoria_kb + 50 * 1024;
+#else
+  return 50 * 1024;
+#endif
+}
+
 TEST(TamanosHostiles, EveryFormatRefusesTheClaimWithAMessageInLittleMemory) {
   prueba::CarpetaTemporal dir;
+  const long limite_kb = LimiteKb(dir);
   for (const Hostil& c : Casos()) {
     const std::string ruta =
         dir.Escribir(std::string("hostil.") + prueba::ExtensionDe(c.formato), c.archivo);
     const prueba::Final f = prueba::EjecutarCliHijo({"info", ruta});
     EXPECT_FALSE(f.por_senal) << c.caso;
     EXPECT_EQ(f.estado, 1) << c.caso << "\n" << f.errores;
-    EXPECT_LT(f.memoria_kb, 50 * 1024) << c.caso;
+    EXPECT_LT(f.memoria_kb, limite_kb) << c.caso;
     const auto lineas = Lineas(f.errores);
     EXPECT_FALSE(lineas.empty()) << c.caso;
     for (const std::string& l : lineas) {
