@@ -74,11 +74,6 @@ bool InformaRechazo(const std::string& errores, int codigo, const std::string& d
   return false;
 }
 
-// The modules of the conversion are still placeholders.
-bool NoDisponible(const std::string& mensaje) {
-  return mensaje.find("no disponible") != std::string::npos;
-}
-
 void PrintTo(const Conversion& c, std::ostream* os) { *os << c.nombre; }
 
 class FallosEscritura : public ::testing::TestWithParam<Conversion> {
@@ -105,7 +100,8 @@ class FallosEscritura : public ::testing::TestWithParam<Conversion> {
     const bool bien = EjecutarComando([&] { ModuloDe(c.origen).Cargar(origen); }) &&
                       EjecutarComando([&] { convertir(destino); });
     ReiniciarModulos();
-    return bien ? std::string() : e.cajas.Mostradas().back().texto;
+    if (bien) return {};
+    return e.cajas.Mostradas().empty() ? "(ningún mensaje)" : e.cajas.Mostradas().back().texto;
   }
 
   // The CLI's conversion, with the template for PIC targets.
@@ -122,11 +118,9 @@ class FallosEscritura : public ::testing::TestWithParam<Conversion> {
 TEST_P(FallosEscritura, DiskFullOnAnyWriteLeavesTheTargetAsItWas) {
   const std::string referencia =
       dir_ / (std::string("referencia.") + prueba::ExtensionDe(GetParam().destino));
-  const std::string sin_fallos = Convertir(origen_, referencia);
-  if (NoDisponible(sin_fallos)) GTEST_SKIP() << sin_fallos;
-  ASSERT_EQ(sin_fallos, "");
+  ASSERT_EQ(Convertir(origen_, referencia), "");
   const Bytes esperado = prueba::LeerTodo(referencia);
-  dir_.Escribir("destino." + std::string(prueba::ExtensionDe(GetParam().destino)), kPrevio);
+  dir_.Escribir(fs::path(destino_).filename().string(), kPrevio);
   const auto nombres = Nombres(dir_.Ruta());
 
   int fallidas = 0;
@@ -154,7 +148,6 @@ TEST_P(FallosEscritura, ATargetInAFolderWithoutWriteAccessIsRefused) {
     como = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
   }
   const prueba::Final antes = prueba::EjecutarCliHijo(OrdenCli(origen_, destino_));
-  if (NoDisponible(antes.errores)) GTEST_SKIP() << antes.errores;
   ASSERT_EQ(antes.estado, 0) << antes.errores;
 
   const std::string nombre = fs::path(destino_).filename().string();
@@ -179,7 +172,6 @@ TEST_P(FallosEscritura, ATargetInAFolderWithoutWriteAccessIsRefused) {
 
 TEST_P(FallosEscritura, ATargetInAFolderThatDoesNotExistIsRefused) {
   const prueba::Final antes = prueba::EjecutarCliHijo(OrdenCli(origen_, destino_));
-  if (NoDisponible(antes.errores)) GTEST_SKIP() << antes.errores;
   ASSERT_EQ(antes.estado, 0) << antes.errores;
   const auto nombres = Nombres(dir_.Ruta());
   const std::string destino = dir_ / ("falta/" + fs::path(destino_).filename().string());
@@ -196,7 +188,6 @@ TEST_P(FallosEscritura, KilledHalfWayTheTargetIsTheOldOneOrTheWholeNewOne) {
   const std::string referencia =
       dir_ / (std::string("referencia.") + prueba::ExtensionDe(c.destino));
   const prueba::Final entera = prueba::EjecutarCliHijo(OrdenCli(origen, referencia));
-  if (NoDisponible(entera.errores)) GTEST_SKIP() << entera.errores;
   ASSERT_EQ(entera.estado, 0) << entera.errores;
   const Bytes esperado = prueba::LeerTodo(referencia);
   dir_.Escribir(fs::path(destino_).filename().string(), kPrevio);
