@@ -6,8 +6,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <stdexcept>
+
+#include "Comun.hpp"
 
 #ifdef IMAGIRO_PEER_STB
 #define STB_IMAGE_IMPLEMENTATION
@@ -29,7 +33,10 @@ namespace imagiro::bench {
 namespace {
 
 void Qt(const std::string& ruta) {
-  // The plugins are found without an application object.
+  // The plugins are found without an application object. No cap on the
+  // picture's size: the default one refuses 8192² in 32 bits.
+  static const bool sin_limite = (QImageReader::setAllocationLimit(0), true);
+  (void)sin_limite;
   QImageReader lector(QString::fromStdString(ruta));
   const QImage imagen = lector.read();
   if (imagen.isNull()) throw std::runtime_error("Qt: " + lector.errorString().toStdString());
@@ -59,9 +66,21 @@ void Giflib(const std::string& ruta) {
 #endif
 
 #ifdef IMAGIRO_PEER_MAGICK
-// One thread, as our decoders use.
+// One thread, as our decoders use; and limits that keep an 8192² picture
+// in memory (Debian's policy caps memory at 256 MiB and sends the rest to a
+// disk cache, or fails).
 void IniciarMagick() {
   static const bool hecho = [] {
+    if (std::getenv("MAGICK_CONFIGURE_PATH") == nullptr) {
+      const std::string carpeta = CarpetaTemporal().string();
+      std::ofstream(carpeta + "/policy.xml") << "<policymap>\n"
+          "  <policy domain=\"resource\" name=\"memory\" value=\"8GiB\"/>\n"
+          "  <policy domain=\"resource\" name=\"map\" value=\"8GiB\"/>\n"
+          "  <policy domain=\"resource\" name=\"area\" value=\"1GP\"/>\n"
+          "  <policy domain=\"resource\" name=\"disk\" value=\"8GiB\"/>\n"
+          "</policymap>\n";
+      ::setenv("MAGICK_CONFIGURE_PATH", carpeta.c_str(), 1);
+    }
     Magick::InitializeMagick(nullptr);
     Magick::ResourceLimits::thread(1);
     return true;
