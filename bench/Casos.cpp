@@ -38,11 +38,17 @@ const std::vector<Variante>& Variantes() {
       {"BMP8", "BMP 8 bits", Formato::BMP, "bmp", EscribirBMP8, {Par::Qt, Par::Stb, Par::Magick},
        {.mejor_par = 1, .memcpy = 0.4}, 1, true, false},
       {"BMP24", "BMP 24 bits", Formato::BMP, "bmp", EscribirBMP24, {Par::Qt, Par::Stb, Par::Magick},
-       {.mejor_par = 1}, 4, false, false},
+       {.mejor_par = 1}, 4, true, false},
       {"BMPRLE8", "BMP RLE8", Formato::BMP, "bmp", EscribirBMPRLE8, {Par::Qt, Par::Magick},
        {.mejor_par = 1}, 1, false, false},
       {"PCX8", "PCX 8 bits", Formato::PCX, "pcx", EscribirPCX8, {Par::Magick}, {.mejor_par = 2}, 1, true,
        false},
+      {"GIF256", "GIF 256 colours", Formato::GIF, "gif", EscribirGIF256,
+       {Par::Giflib, Par::Qt, Par::Stb, Par::Magick}, {.mejor_par = 1, .giflib = 1.5}, 1, true, false},
+      {"GIF2", "GIF 2 colours", Formato::GIF, "gif", EscribirGIF2, {Par::Giflib, Par::Qt, Par::Stb, Par::Magick},
+       {.mejor_par = 1, .giflib = 1.5}, 1, false, false},
+      {"GIFi", "GIF interlaced", Formato::GIF, "gif", EscribirGIFEntrelazado,
+       {Par::Giflib, Par::Qt, Par::Stb, Par::Magick}, {.mejor_par = 1, .giflib = 1.5}, 1, false, false},
       {"TGA1", "TGA type 1", Formato::TGA, "tga", EscribirTGA1, {Par::Stb, Par::Magick},
        {.mejor_par = 1, .memcpy = 0.4}, 1, true, false},
       {"TGA2", "TGA type 2, 24 bits", Formato::TGA, "tga", EscribirTGA2, {Par::Qt, Par::Stb, Par::Magick},
@@ -184,7 +190,7 @@ void RegistrarCodificadores() {
   }
   Registrar("QIM/toPIC", fila_pic, 512, Columna::Nuestro, [&qim](benchmark::State& s) {
     const std::string& ruta = Archivo(qim, 512);
-    Bytes plantilla(512);
+    Octetos plantilla(512);
     std::memcpy(&plantilla[9], "PIC", 3);
     const std::string destino = ArchivoTemporal("salida.pic", {});
     EntornoSinPantalla entorno;

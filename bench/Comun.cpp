@@ -27,4 +27,17 @@ std::string ArchivoTemporal(const std::string& nombre, const std::vector<std::ui
   return ruta.string();
 }
 
+namespace {
+std::vector<std::function<void()>>& Informes() {
+  static std::vector<std::function<void()>> i;
+  return i;
+}
+}  // namespace
+
+void AlFinal(std::function<void()> informe) { Informes().push_back(std::move(informe)); }
+
+void InformesFinales() {
+  for (const auto& informe : Informes()) informe();
+}
+
 }  // namespace imagiro::bench

@@ -1,8 +1,10 @@
 #include "Escritores.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 #include "formats/FormatoPIC.hpp"
+#include "formats/GIFPrueba.hpp"
 #include "formats/FormatoQIM.hpp"
 #include "pipeline/Bytes.hpp"
 
@@ -12,8 +14,8 @@ namespace {
 
 std::size_t Lado(const Entrada& e) { return static_cast<std::size_t>(e.lado); }
 
-void Poner16(Bytes& b, std::size_t en, std::size_t v) { PonerU16(&b[en], static_cast<std::uint16_t>(v)); }
-void Poner32(Bytes& b, std::size_t en, std::size_t v) { PonerU32(&b[en], static_cast<std::uint32_t>(v)); }
+void Poner16(Octetos& b, std::size_t en, std::size_t v) { PonerU16(&b[en], static_cast<std::uint16_t>(v)); }
+void Poner32(Octetos& b, std::size_t en, std::size_t v) { PonerU32(&b[en], static_cast<std::uint32_t>(v)); }
 
 // Length of the run of equal bytes at p, up to `maximo`.
 std::size_t Run(const std::uint8_t* p, std::size_t maximo) {
@@ -23,8 +25,8 @@ std::size_t Run(const std::uint8_t* p, std::size_t maximo) {
 }
 
 // File header and BITMAPINFOHEADER for a bottom-up picture.
-Bytes CabeceraBMP(const Entrada& e, int bits, std::uint32_t compresion, std::size_t tabla) {
-  Bytes b(54 + tabla);
+Octetos CabeceraBMP(const Entrada& e, int bits, std::uint32_t compresion, std::size_t tabla) {
+  Octetos b(54 + tabla);
   b[0] = 'B';
   b[1] = 'M';
   Poner32(b, 10, b.size());
@@ -46,15 +48,31 @@ Bytes CabeceraBMP(const Entrada& e, int bits, std::uint32_t compresion, std::siz
 }
 
 // The sizes a writer fills in once the pixels are there.
-Bytes TerminarBMP(Bytes b) {
+Octetos TerminarBMP(Octetos b) {
   Poner32(b, 2, b.size());
   Poner32(b, 34, b.size() - LeerU32(&b[10]));
   return b;
 }
 
+// One image over the whole screen, with the first `colores` entries of the
+// picture's palette as the global table. Codes start at 2 bits or more, as
+// writers do for 2 colours too.
+Octetos GIF(const Entrada& e, const Octetos& pixeles, int colores_tabla, bool entrelazada) {
+  namespace gif = prueba::gif;
+  const auto l = static_cast<std::uint16_t>(e.lado);
+  const unsigned minimo = std::max(2u, gif::BitsDeTabla(static_cast<std::size_t>(colores_tabla)) + 1);
+  const std::vector<ColorRGB> colores(e.paleta.begin(), e.paleta.begin() + colores_tabla);
+  Octetos b = gif::Cabecera(l, l, colores);
+  gif::Anadir(b, gif::Descriptor({l, l, 0, 0, entrelazada, {}}));
+  const gif::Bytes orden = entrelazada ? gif::FilasEntrelazadas(pixeles, l, l) : pixeles;
+  gif::Anadir(b, gif::Datos(static_cast<std::uint8_t>(minimo), gif::CodificarLZW(orden, minimo)));
+  b.push_back(0x3B);
+  return b;
+}
+
 // Header of a Targa picture stored bottom row first.
-Bytes CabeceraTGA(const Entrada& e, std::uint8_t tipo, std::uint8_t bits, bool con_mapa) {
-  Bytes b(18);
+Octetos CabeceraTGA(const Entrada& e, std::uint8_t tipo, std::uint8_t bits, bool con_mapa) {
+  Octetos b(18);
   b[1] = con_mapa ? 1 : 0;
   b[2] = tipo;
   if (con_mapa) {
@@ -71,7 +89,7 @@ Bytes CabeceraTGA(const Entrada& e, std::uint8_t tipo, std::uint8_t bits, bool c
 }
 
 // The TGA 2.0 footer without extension or developer area, as GIMP writes it.
-Bytes TerminarTGA(Bytes b) {
+Octetos TerminarTGA(Octetos b) {
   static const char kFirma[] = "TRUEVISION-XFILE.";
   b.insert(b.end(), 8, 0);
   b.insert(b.end(), kFirma, kFirma + sizeof kFirma);
@@ -80,16 +98,16 @@ Bytes TerminarTGA(Bytes b) {
 
 }  // namespace
 
-Bytes EscribirQIM(const Entrada& e) {
+Octetos EscribirQIM(const Entrada& e) {
   const auto inicio = FormatoQIM::CabeceraYPaleta(e.lado, e.lado, 8, e.paleta);
-  Bytes b(inicio.size() + e.indices.size());
+  Octetos b(inicio.size() + e.indices.size());
   std::memcpy(b.data(), inicio.data(), inicio.size());
   std::memcpy(b.data() + inicio.size(), e.indices.data(), e.indices.size());
   return b;
 }
 
-Bytes EscribirPIC(const Entrada& e) {
-  Bytes b(FormatoPIC::kTamCabecera + Lado(e) * FormatoPIC::kFila);
+Octetos EscribirPIC(const Entrada& e) {
+  Octetos b(FormatoPIC::kTamCabecera + Lado(e) * FormatoPIC::kFila);
   std::memcpy(&b[9], "PIC", 3);
   for (std::size_t y = 0; y < Lado(e); ++y) {
     FormatoPIC::AplicarGiro(&e.indices[y * Lado(e)], &b[FormatoPIC::kTamCabecera + y * FormatoPIC::kFila]);
@@ -97,9 +115,9 @@ Bytes EscribirPIC(const Entrada& e) {
   return b;
 }
 
-Bytes EscribirPCX8(const Entrada& e) {
+Octetos EscribirPCX8(const Entrada& e) {
   const std::size_t l = Lado(e);
-  Bytes b(128);
+  Octetos b(128);
   b[0] = 10;
   b[1] = 5;
   b[2] = 1;
@@ -125,9 +143,9 @@ Bytes EscribirPCX8(const Entrada& e) {
   return b;
 }
 
-Bytes EscribirBMP8(const Entrada& e) {
+Octetos EscribirBMP8(const Entrada& e) {
   const std::size_t l = Lado(e), paso = (l + 3) & ~std::size_t{3};
-  Bytes b = CabeceraBMP(e, 8, 0, 1024);
+  Octetos b = CabeceraBMP(e, 8, 0, 1024);
   for (std::size_t y = l; y-- > 0;) {
     b.insert(b.end(), &e.indices[y * l], &e.indices[y * l] + l);
     b.insert(b.end(), paso - l, 0);
@@ -135,9 +153,9 @@ Bytes EscribirBMP8(const Entrada& e) {
   return TerminarBMP(std::move(b));
 }
 
-Bytes EscribirBMP24(const Entrada& e) {
+Octetos EscribirBMP24(const Entrada& e) {
   const std::size_t l = Lado(e), paso = (3 * l + 3) & ~std::size_t{3};
-  Bytes b = CabeceraBMP(e, 24, 0, 0);
+  Octetos b = CabeceraBMP(e, 24, 0, 0);
   for (std::size_t y = l; y-- > 0;) {
     const std::uint8_t* p = &e.rgb[3 * y * l];
     for (std::size_t x = 0; x < l; ++x, p += 3) b.insert(b.end(), {p[2], p[1], p[0]});
@@ -148,9 +166,9 @@ Bytes EscribirBMP24(const Entrada& e) {
 
 // Runs of two or more are encoded; stretches of three or more other bytes go
 // in absolute mode, padded to a word; each row ends with an end of line.
-Bytes EscribirBMPRLE8(const Entrada& e) {
+Octetos EscribirBMPRLE8(const Entrada& e) {
   const std::size_t l = Lado(e);
-  Bytes b = CabeceraBMP(e, 8, 1, 1024);
+  Octetos b = CabeceraBMP(e, 8, 1, 1024);
   for (std::size_t y = l; y-- > 0;) {
     const std::uint8_t* f = &e.indices[y * l];
     std::size_t x = 0;
@@ -179,16 +197,20 @@ Bytes EscribirBMPRLE8(const Entrada& e) {
   return TerminarBMP(std::move(b));
 }
 
-Bytes EscribirTGA1(const Entrada& e) {
+Octetos EscribirGIF256(const Entrada& e) { return GIF(e, e.indices, 256, false); }
+Octetos EscribirGIF2(const Entrada& e) { return GIF(e, e.bilevel, 2, false); }
+Octetos EscribirGIFEntrelazado(const Entrada& e) { return GIF(e, e.indices, 256, true); }
+
+Octetos EscribirTGA1(const Entrada& e) {
   const std::size_t l = Lado(e);
-  Bytes b = CabeceraTGA(e, 1, 8, true);
+  Octetos b = CabeceraTGA(e, 1, 8, true);
   for (std::size_t y = l; y-- > 0;) b.insert(b.end(), &e.indices[y * l], &e.indices[y * l] + l);
   return TerminarTGA(std::move(b));
 }
 
-Bytes EscribirTGA2(const Entrada& e) {
+Octetos EscribirTGA2(const Entrada& e) {
   const std::size_t l = Lado(e);
-  Bytes b = CabeceraTGA(e, 2, 24, false);
+  Octetos b = CabeceraTGA(e, 2, 24, false);
   for (std::size_t y = l; y-- > 0;) {
     const std::uint8_t* p = &e.rgb[3 * y * l];
     for (std::size_t x = 0; x < l; ++x, p += 3) b.insert(b.end(), {p[2], p[1], p[0]});
@@ -198,9 +220,9 @@ Bytes EscribirTGA2(const Entrada& e) {
 
 // Each row packed on its own: runs of two or more equal pixels, raw packets
 // of the others, up to 128 pixels a packet.
-Bytes EscribirTGA10(const Entrada& e) {
+Octetos EscribirTGA10(const Entrada& e) {
   const std::size_t l = Lado(e);
-  Bytes b = CabeceraTGA(e, 10, 24, false);
+  Octetos b = CabeceraTGA(e, 10, 24, false);
   auto igual = [](const std::uint8_t* a, const std::uint8_t* c) { return std::memcmp(a, c, 3) == 0; };
   for (std::size_t y = l; y-- > 0;) {
     const std::uint8_t* f = &e.rgb[3 * y * l];

@@ -9,17 +9,20 @@
 
 namespace imagiro::bench {
 
-using Bytes = std::vector<std::uint8_t>;
-using Escritor = Bytes (*)(const Entrada&);
+using Octetos = std::vector<std::uint8_t>;
+using Escritor = Octetos (*)(const Entrada&);
 
-Bytes EscribirQIM(const Entrada& e);
-Bytes EscribirPIC(const Entrada& e);  // 512 × 512 grey levels only
-Bytes EscribirPCX8(const Entrada& e);
-Bytes EscribirBMP8(const Entrada& e);
-Bytes EscribirBMP24(const Entrada& e);
-Bytes EscribirBMPRLE8(const Entrada& e);
-Bytes EscribirTGA1(const Entrada& e);
-Bytes EscribirTGA2(const Entrada& e);
-Bytes EscribirTGA10(const Entrada& e);
+Octetos EscribirQIM(const Entrada& e);
+Octetos EscribirPIC(const Entrada& e);  // 512 × 512 grey levels only
+Octetos EscribirPCX8(const Entrada& e);
+Octetos EscribirBMP8(const Entrada& e);
+Octetos EscribirBMP24(const Entrada& e);
+Octetos EscribirBMPRLE8(const Entrada& e);
+Octetos EscribirGIF256(const Entrada& e);
+Octetos EscribirGIF2(const Entrada& e);
+Octetos EscribirGIFEntrelazado(const Entrada& e);  // 256 colours
+Octetos EscribirTGA1(const Entrada& e);
+Octetos EscribirTGA2(const Entrada& e);
+Octetos EscribirTGA10(const Entrada& e);
 
 }  // namespace imagiro::bench

@@ -66,21 +66,9 @@ void Giflib(const std::string& ruta) {
 #endif
 
 #ifdef IMAGIRO_PEER_MAGICK
-// One thread, as our decoders use; and limits that keep an 8192² picture
-// in memory (Debian's policy caps memory at 256 MiB and sends the rest to a
-// disk cache, or fails).
+// One thread, as our decoders use.
 void IniciarMagick() {
   static const bool hecho = [] {
-    if (std::getenv("MAGICK_CONFIGURE_PATH") == nullptr) {
-      const std::string carpeta = CarpetaTemporal().string();
-      std::ofstream(carpeta + "/policy.xml") << "<policymap>\n"
-          "  <policy domain=\"resource\" name=\"memory\" value=\"8GiB\"/>\n"
-          "  <policy domain=\"resource\" name=\"map\" value=\"8GiB\"/>\n"
-          "  <policy domain=\"resource\" name=\"area\" value=\"1GP\"/>\n"
-          "  <policy domain=\"resource\" name=\"disk\" value=\"8GiB\"/>\n"
-          "</policymap>\n";
-      ::setenv("MAGICK_CONFIGURE_PATH", carpeta.c_str(), 1);
-    }
     Magick::InitializeMagick(nullptr);
     Magick::ResourceLimits::thread(1);
     return true;
@@ -102,6 +90,20 @@ std::unique_ptr<Magick::Image>& ParaEscribir() {
 #endif
 
 }  // namespace
+
+void PrepararPares() {
+  // Magick++ limits that keep an 8192² picture in memory: Debian's policy
+  // caps memory at 256 MiB and sends the rest to a disk cache, or fails.
+  if (std::getenv("MAGICK_CONFIGURE_PATH") != nullptr) return;
+  const std::string carpeta = CarpetaTemporal().string();
+  std::ofstream(carpeta + "/policy.xml") << "<policymap>\n"
+      "  <policy domain=\"resource\" name=\"memory\" value=\"8GiB\"/>\n"
+      "  <policy domain=\"resource\" name=\"map\" value=\"8GiB\"/>\n"
+      "  <policy domain=\"resource\" name=\"area\" value=\"1GP\"/>\n"
+      "  <policy domain=\"resource\" name=\"disk\" value=\"8GiB\"/>\n"
+      "</policymap>\n";
+  ::setenv("MAGICK_CONFIGURE_PATH", carpeta.c_str(), 1);
+}
 
 const char* NombreDePar(Par p) {
   switch (p) {

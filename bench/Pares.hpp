@@ -9,6 +9,9 @@ namespace imagiro::bench {
 enum class Par { Qt, Stb, Magick, Giflib };
 inline constexpr Par kPares[] = {Par::Qt, Par::Stb, Par::Magick, Par::Giflib};
 
+// Before any peer starts: settings they read at start-up.
+void PrepararPares();
+
 const char* NombreDePar(Par p);
 // False when the library is not part of this build.
 bool Disponible(Par p);

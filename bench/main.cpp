@@ -6,6 +6,7 @@
 #include "Casos.hpp"
 #include "Comun.hpp"
 #include "Memoria.hpp"
+#include "Pares.hpp"
 #include "Tabla.hpp"
 
 int main(int argc, char** argv) {
@@ -19,12 +20,14 @@ int main(int argc, char** argv) {
     }
   }
   argc = n;
+  imagiro::bench::PrepararPares();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   imagiro::bench::RegistrarCasos();
   imagiro::bench::Reporte reporte;
   benchmark::RunSpecifiedBenchmarks(&reporte);
   reporte.Imprimir();
+  imagiro::bench::InformesFinales();
   if (memoria) imagiro::bench::MedirMemoria();
   benchmark::Shutdown();
   std::error_code e;

@@ -1,0 +1,28 @@
+// IMAGIRO: the main window, the splash for five seconds, the first hidden
+// viewer, then the message loop until the main window is closed.
+#include <QApplication>
+#include <QScreen>
+
+#include "app/Cajas.hpp"
+#include "app/Menuppal.hpp"
+#include "app/Ppio.hpp"
+
+int main(int argc, char* argv[]) {
+  QApplication aplicacion(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("IMAGIRO"));
+  QApplication::setApplicationVersion(QStringLiteral(IMAGIRO_VERSION));
+
+  imagiro::CajasQt cajas;
+  imagiro::Entorno entorno = imagiro::EntornoInstalado();
+  entorno.cajas = &cajas;
+  imagiro::InstalarEntorno(entorno);
+
+  imagiro::TFMenuPPal FMenuPPal;
+  imagiro::TFportada Fportada;
+  Fportada.exec();
+  FMenuPPal.NuevoVisor();
+  // The whole screen also where no window manager maximises windows.
+  FMenuPPal.setGeometry(FMenuPPal.screen()->availableGeometry());
+  FMenuPPal.showMaximized();
+  return QApplication::exec();
+}

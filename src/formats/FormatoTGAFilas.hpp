@@ -1,0 +1,46 @@
+// The stored rows of a Targa image, one after another, from its pixel data
+// raw or run-length encoded.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "pipeline/Archivo.hpp"
+
+namespace imagiro::FormatoTGA {
+
+class FilasTGA {
+ public:
+  // `fuente` is positioned at the first pixel.
+  FilasTGA(Archivo& fuente, std::size_t bytes_pixel, std::size_t ancho, bool rle);
+
+  // The next stored row, ancho × bytes_pixel bytes, valid until the next
+  // call; one more byte after them may be read. A run or raw packet may go
+  // on into the next row; what is left of a packet after the last row is
+  // never read.
+  const std::uint8_t* Siguiente();
+
+ private:
+  void SiguienteRLE();
+  // At least n unread bytes in the buffer; fewer left in the file is a read
+  // beyond its end.
+  void Asegurar(std::size_t n);
+
+  Archivo& fuente_;
+  std::size_t bytes_pixel_;
+  std::size_t ancho_;
+  std::size_t bytes_fila_;
+  bool rle_;
+  std::unique_ptr<std::uint8_t[]> fila_;  // the row decoded, for run-length data
+  // Run-length state: the pixels left in the current packet, whether it is
+  // a run, and the pixel it repeats.
+  std::size_t quedan_ = 0;
+  bool repite_ = false;
+  std::uint8_t pixel_[4] = {};
+  std::unique_ptr<std::uint8_t[]> buffer_;
+  std::size_t pos_ = 0;
+  std::size_t fin_ = 0;
+};
+
+}  // namespace imagiro::FormatoTGA

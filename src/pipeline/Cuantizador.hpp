@@ -1,0 +1,23 @@
+// True colour to 256 colours, for the converters that write palette files.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "pipeline/Imagen.hpp"
+
+namespace imagiro {
+
+// Called after each row is mapped, with the number of rows done so far.
+using AvanceFilas = std::function<void(std::int32_t filas)>;
+
+// The picture as palette indices, same size, alpha ignored. With at most 256
+// distinct colours the palette holds exactly those, sorted by RGB value; with
+// more, 256 colours chosen to keep the squared error low, each pixel taking
+// the nearest one, without dithering. Unused palette entries are black.
+Bitmap Cuantizar(const ImagenColor& imagen, const AvanceFilas& avance = {});
+
+// Cuantizar with the gauge set to 0, then moved once per mapped row.
+Bitmap CuantizarConIndicador(const ImagenColor& imagen);
+
+}  // namespace imagiro

@@ -1,0 +1,87 @@
+#include "pipeline/HistogramaColor.hpp"
+
+#include <algorithm>
+#include <bit>
+
+namespace imagiro {
+
+namespace {
+constexpr std::size_t kMinRanuras = std::size_t{1} << 12;
+constexpr std::size_t kMaxRanuras = std::size_t{1} << 18;  // 2 MiB
+}  // namespace
+
+HistogramaColor::HistogramaColor(const ImagenColor& imagen) {
+  Rehacer(kMinRanuras);
+  for (std::int32_t y = 0; y < imagen.Alto(); ++y) {
+    const std::uint32_t* fila = imagen.Fila(y);
+    std::int32_t x = 0;
+    while (x < imagen.Ancho()) {
+      const std::uint32_t color = fila[x] & 0xffffff;
+      std::int32_t fin = x + 1;
+      while (fin < imagen.Ancho() && (fila[fin] & 0xffffff) == color) ++fin;
+      Anadir(color, static_cast<std::uint32_t>(fin - x));
+      x = fin;
+    }
+  }
+  Compactar();
+}
+
+EntradaColor& HistogramaColor::Ranura(std::uint32_t clave) {
+  const std::size_t mascara = tabla_.size() - 1;
+  std::size_t i = (clave * 2654435761u) >> desplazamiento_;
+  while (tabla_[i].cuenta != 0 && tabla_[i].clave != clave) i = (i + 1) & mascara;
+  return tabla_[i];
+}
+
+// The table stays at most half full: it doubles, and at its largest the
+// colours lose a bit instead.
+void HistogramaColor::Anadir(std::uint32_t color, std::uint32_t pixeles) {
+  EntradaColor* e = &Ranura(Clave(color));
+  while (e->cuenta == 0 && usadas_ >= tabla_.size() / 2) {
+    if (tabla_.size() < kMaxRanuras) {
+      Rehacer(tabla_.size() * 2);
+    } else {
+      ++bits_perdidos_;
+      const std::uint32_t canal = (0xffu << bits_perdidos_) & 0xff;
+      const std::uint32_t medio = ((1u << bits_perdidos_) - 1) / 2;
+      mascara_ = canal << 16 | canal << 8 | canal;
+      centro_ = medio << 16 | medio << 8 | medio;
+      Rehacer(tabla_.size());
+    }
+    e = &Ranura(Clave(color));
+  }
+  if (e->cuenta == 0) {
+    e->clave = Clave(color);
+    ++usadas_;
+  }
+  e->cuenta += pixeles;
+}
+
+// Puts the entries into a table of `ranuras` slots under the current mask.
+void HistogramaColor::Rehacer(std::size_t ranuras) {
+  Compactar();
+  const std::vector<EntradaColor> antes(tabla_.begin(), tabla_.begin() + static_cast<std::ptrdiff_t>(usadas_));
+  tabla_.assign(ranuras, EntradaColor{});
+  desplazamiento_ = 32 - std::countr_zero(ranuras);
+  usadas_ = 0;
+  for (const EntradaColor& a : antes) {
+    const std::uint32_t clave = Clave(a.clave);
+    EntradaColor& e = Ranura(clave);
+    if (e.cuenta == 0) {
+      e.clave = clave;
+      ++usadas_;
+    }
+    e.cuenta += a.cuenta;
+  }
+}
+
+// Moves the used slots to the front, keeping their order.
+void HistogramaColor::Compactar() {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < tabla_.size(); ++i) {
+    if (tabla_[i].cuenta != 0) tabla_[n++] = tabla_[i];
+  }
+  std::fill(tabla_.begin() + static_cast<std::ptrdiff_t>(n), tabla_.end(), EntradaColor{});
+}
+
+}  // namespace imagiro

@@ -1,0 +1,152 @@
+#include "pipeline/ReduccionColor.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "pipeline/BuscadorColor.hpp"
+
+namespace imagiro {
+
+namespace {
+
+constexpr int kPasadasKMedias = 4;
+
+// Pixel count and channel sums of a group of entries.
+struct Suma {
+  std::uint64_t cuenta = 0;
+  std::array<std::uint64_t, 3> s{};
+
+  static Suma De(const EntradaColor& e) {
+    Suma r;
+    r.cuenta = e.cuenta;
+    for (int c = 0; c < 3; ++c) r.s[c] = std::uint64_t{e.cuenta} * static_cast<std::uint64_t>(e.Canal(c));
+    return r;
+  }
+  void Sumar(const Suma& o) {
+    cuenta += o.cuenta;
+    for (int c = 0; c < 3; ++c) s[c] += o.s[c];
+  }
+  Suma Menos(const Suma& o) const {
+    Suma r;
+    r.cuenta = cuenta - o.cuenta;
+    for (int c = 0; c < 3; ++c) r.s[c] = s[c] - o.s[c];
+    return r;
+  }
+  // |sums|² / count: the squared error of the group is the sum of its
+  // pixels' squared values less this.
+  double Energia() const {
+    if (cuenta == 0) return 0;
+    double e = 0;
+    for (const std::uint64_t v : s) e += static_cast<double>(v) * static_cast<double>(v);
+    return e / static_cast<double>(cuenta);
+  }
+  ColorRGB Media() const {
+    auto m = [&](int c) { return static_cast<std::uint8_t>((s[c] + cuenta / 2) / cuenta); };
+    return {m(0), m(1), m(2)};
+  }
+};
+
+struct Caja {
+  std::size_t inicio = 0, fin = 0;  // range of entries
+  Suma total;
+  int canal = -1;         // of the best cut; -1 when the box cannot be cut
+  int valor = 0;          // the entries with that channel up to this go first
+  double ganancia = 0;    // squared error the cut removes
+};
+
+Caja HacerCaja(std::span<const EntradaColor> entradas, std::size_t inicio, std::size_t fin) {
+  Caja caja;
+  caja.inicio = inicio;
+  caja.fin = fin;
+  if (fin - inicio < 2) {
+    if (fin > inicio) caja.total = Suma::De(entradas[inicio]);
+    return caja;
+  }
+  std::array<std::array<Suma, 256>, 3> por_valor{};
+  for (std::size_t i = inicio; i < fin; ++i) {
+    const Suma una = Suma::De(entradas[i]);
+    caja.total.Sumar(una);
+    for (int c = 0; c < 3; ++c) por_valor[c][entradas[i].Canal(c)].Sumar(una);
+  }
+  const double base = caja.total.Energia();
+  for (int c = 0; c < 3; ++c) {
+    Suma abajo;
+    for (int v = 0; v < 255; ++v) {
+      if (por_valor[c][v].cuenta == 0) continue;  // the same cut as the last value
+      abajo.Sumar(por_valor[c][v]);
+      const Suma arriba = caja.total.Menos(abajo);
+      if (arriba.cuenta == 0) break;
+      const double ganancia = abajo.Energia() + arriba.Energia() - base;
+      if (caja.canal < 0 || ganancia > caja.ganancia) {
+        caja.canal = c;
+        caja.valor = v;
+        caja.ganancia = ganancia;
+      }
+    }
+  }
+  return caja;
+}
+
+std::vector<Caja> Cortar(std::span<EntradaColor> entradas, std::size_t maximo) {
+  std::vector<Caja> cajas;
+  cajas.reserve(maximo);
+  cajas.push_back(HacerCaja(entradas, 0, entradas.size()));
+  while (cajas.size() < maximo) {
+    std::size_t k = cajas.size();
+    for (std::size_t i = 0; i < cajas.size(); ++i) {
+      if (cajas[i].canal >= 0 && (k == cajas.size() || cajas[i].ganancia > cajas[k].ganancia)) k = i;
+    }
+    if (k == cajas.size()) break;
+    const Caja caja = cajas[k];
+    const auto medio = std::partition(
+        entradas.begin() + static_cast<std::ptrdiff_t>(caja.inicio),
+        entradas.begin() + static_cast<std::ptrdiff_t>(caja.fin),
+        [&](const EntradaColor& e) { return e.Canal(caja.canal) <= caja.valor; });
+    const auto corte = static_cast<std::size_t>(medio - entradas.begin());
+    cajas[k] = HacerCaja(entradas, caja.inicio, corte);
+    cajas.push_back(HacerCaja(entradas, corte, caja.fin));
+  }
+  return cajas;
+}
+
+// Moves each colour to the mean of the entries nearest to it, until nothing
+// moves or the passes run out.
+void Refinar(std::span<const EntradaColor> entradas, std::vector<ColorRGB>& paleta) {
+  for (int pasada = 0; pasada < kPasadasKMedias; ++pasada) {
+    BuscadorColor buscador(paleta);
+    std::vector<Suma> grupos(paleta.size());
+    for (const EntradaColor& e : entradas) {
+      grupos[buscador.Cercano(static_cast<std::uint8_t>(e.clave >> 16), static_cast<std::uint8_t>(e.clave >> 8),
+                              static_cast<std::uint8_t>(e.clave))]
+          .Sumar(Suma::De(e));
+    }
+    bool movido = false;
+    for (std::size_t k = 0; k < paleta.size(); ++k) {
+      if (grupos[k].cuenta == 0) continue;
+      const ColorRGB nuevo = grupos[k].Media();
+      movido = movido || !(nuevo == paleta[k]);
+      paleta[k] = nuevo;
+    }
+    if (!movido) break;
+  }
+}
+
+std::uint32_t Valor(const ColorRGB& c) {
+  return std::uint32_t{c.r} << 16 | std::uint32_t{c.g} << 8 | c.b;
+}
+
+}  // namespace
+
+std::vector<ColorRGB> ReducirColores(std::span<EntradaColor> entradas, int maximo) {
+  std::vector<ColorRGB> paleta;
+  for (const Caja& caja : Cortar(entradas, static_cast<std::size_t>(maximo))) {
+    paleta.push_back(caja.total.Media());
+  }
+  Refinar(entradas, paleta);
+  std::sort(paleta.begin(), paleta.end(),
+            [](const ColorRGB& a, const ColorRGB& b) { return Valor(a) < Valor(b); });
+  paleta.erase(std::unique(paleta.begin(), paleta.end()), paleta.end());
+  return paleta;
+}
+
+}  // namespace imagiro

@@ -1,0 +1,221 @@
+#include "pipeline/Cuantizador.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
+
+namespace imagiro {
+namespace {
+
+std::uint32_t Rgb(int r, int g, int b) {
+  return ImagenColor::Rgb(static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
+                          static_cast<std::uint8_t>(b));
+}
+
+ColorRGB ComoColor(std::uint32_t p) {
+  return {static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 8),
+          static_cast<std::uint8_t>(p)};
+}
+
+int Distancia2(const ColorRGB& a, const ColorRGB& b) {
+  const int dr = a.r - b.r, dg = a.g - b.g, db = a.b - b.b;
+  return dr * dr + dg * dg + db * db;
+}
+
+int DiferenciaMaxima(const ColorRGB& a, const ColorRGB& b) {
+  return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+}
+
+ColorRGB Mostrado(const Bitmap& b, std::int32_t x, std::int32_t y) {
+  return b.PaletaAdjunta()[b.Pixel(x, y)];
+}
+
+// The colours of the list one after another in rows of `ancho`, starting
+// again from the first to fill the last row.
+ImagenColor DeColores(const std::vector<std::uint32_t>& colores, std::int32_t ancho) {
+  const auto alto = static_cast<std::int32_t>((colores.size() + ancho - 1) / ancho);
+  ImagenColor im(ancho, alto);
+  for (std::size_t i = 0; i < static_cast<std::size_t>(ancho) * alto; ++i) {
+    im.PonerPixel(static_cast<std::int32_t>(i % ancho), static_cast<std::int32_t>(i / ancho),
+                  colores[i % colores.size()]);
+  }
+  return im;
+}
+
+// Smooth waves of colour with some grain, like a photograph.
+ImagenColor Fotografica(std::int32_t ancho, std::int32_t alto) {
+  ImagenColor im(ancho, alto);
+  std::mt19937 azar(7);
+  std::uniform_int_distribution<int> grano(-6, 6);
+  for (std::int32_t y = 0; y < alto; ++y) {
+    for (std::int32_t x = 0; x < ancho; ++x) {
+      const double u = x / 37.0, v = y / 23.0;
+      auto canal = [&](double fase) {
+        const double onda = std::sin(u + fase) * std::cos(v * 0.7 - fase) + std::sin((u + v) * 0.3);
+        return std::clamp(static_cast<int>(128 + 60 * onda) + grano(azar), 0, 255);
+      };
+      im.PonerPixel(x, y, Rgb(canal(0), canal(1.3), canal(2.9)));
+    }
+  }
+  return im;
+}
+
+// Random colours everywhere: more than the histogram holds exactly.
+ImagenColor Ruido(std::int32_t ancho, std::int32_t alto) {
+  ImagenColor im(ancho, alto);
+  std::mt19937 azar(3);
+  for (std::int32_t y = 0; y < alto; ++y) {
+    for (std::int32_t x = 0; x < ancho; ++x) im.PonerPixel(x, y, 0xff000000u | (azar() & 0xffffff));
+  }
+  return im;
+}
+
+double Psnr(const ImagenColor& origen, const Bitmap& b) {
+  double error = 0;
+  for (std::int32_t y = 0; y < origen.Alto(); ++y) {
+    for (std::int32_t x = 0; x < origen.Ancho(); ++x) {
+      error += Distancia2(ComoColor(origen.Pixel(x, y)), Mostrado(b, x, y));
+    }
+  }
+  const double mse = error / (3.0 * origen.Ancho() * origen.Alto());
+  return 10 * std::log10(255.0 * 255.0 / mse);
+}
+
+TEST(Cuantizar, UpTo256ColoursGetAnExactPaletteSortedByValue) {
+  std::vector<std::uint32_t> colores;
+  for (int i = 255; i >= 0; --i) colores.push_back(Rgb(i, (i * 7) & 0xff, 255 - i));
+  const ImagenColor im = DeColores(colores, 16);
+  const Bitmap b = Cuantizar(im);
+
+  ASSERT_EQ(b.Ancho(), 16);
+  ASSERT_EQ(b.Alto(), 16);
+  for (std::int32_t y = 0; y < 16; ++y) {
+    for (std::int32_t x = 0; x < 16; ++x) EXPECT_EQ(Mostrado(b, x, y), ComoColor(im.Pixel(x, y)));
+  }
+  const Paleta& p = b.PaletaAdjunta();
+  for (int i = 1; i < 256; ++i) {
+    EXPECT_LT(std::make_tuple(p[i - 1].r, p[i - 1].g, p[i - 1].b), std::make_tuple(p[i].r, p[i].g, p[i].b));
+  }
+}
+
+TEST(Cuantizar, OneColourTakesTheFirstEntryAndTheRestIsBlack) {
+  ImagenColor im(5, 3);
+  for (std::int32_t y = 0; y < 3; ++y) {
+    for (std::int32_t x = 0; x < 5; ++x) im.PonerPixel(x, y, Rgb(10, 200, 30));
+  }
+  const Bitmap b = Cuantizar(im);
+  for (std::int32_t y = 0; y < 3; ++y) {
+    for (std::int32_t x = 0; x < 5; ++x) EXPECT_EQ(b.Pixel(x, y), 0);
+  }
+  EXPECT_EQ(b.PaletaAdjunta()[0], (ColorRGB{10, 200, 30}));
+  for (int i = 1; i < 256; ++i) EXPECT_EQ(b.PaletaAdjunta()[i], ColorRGB{}) << i;
+}
+
+TEST(Cuantizar, AlphaIsIgnored) {
+  ImagenColor im(2, 1);
+  im.PonerPixel(0, 0, 0x00123456);
+  im.PonerPixel(1, 0, 0xff123456);
+  const Bitmap b = Cuantizar(im);
+  EXPECT_EQ(b.Pixel(0, 0), b.Pixel(1, 0));
+  EXPECT_EQ(Mostrado(b, 0, 0), (ColorRGB{0x12, 0x34, 0x56}));
+}
+
+// Pictures with a few colours too many: each colour must stay close.
+TEST(Cuantizar, AFewColoursTooManyStayClose) {
+  struct Caso {
+    const char* nombre;
+    std::vector<std::uint32_t> colores;
+    int diferencia;  // largest channel difference allowed
+  };
+  std::vector<std::uint32_t> rejilla, gris, rampa;
+  for (int i = 0; i < 256; ++i) rejilla.push_back(Rgb((i % 16) * 17, (i / 16) * 17, 90));
+  rejilla.push_back(Rgb(1, 0, 90));
+  for (int i = 0; i < 256; ++i) gris.push_back(Rgb(i, i, i));
+  gris.push_back(Rgb(100, 101, 100));
+  // 766 colours on a line: three to a palette entry.
+  for (int k = 0; k < 766; ++k) rampa.push_back(Rgb((k + 2) / 3, (k + 1) / 3, k / 3));
+  const Caso casos[] = {
+      {"257 on a grid", rejilla, 1},
+      {"257 greys", gris, 1},
+      {"766 on a gradient", rampa, 1},
+  };
+  for (const Caso& caso : casos) {
+    const ImagenColor im = DeColores(caso.colores, 32);
+    const Bitmap b = Cuantizar(im);
+    int peor = 0;
+    for (std::int32_t y = 0; y < im.Alto(); ++y) {
+      for (std::int32_t x = 0; x < im.Ancho(); ++x) {
+        peor = std::max(peor, DiferenciaMaxima(Mostrado(b, x, y), ComoColor(im.Pixel(x, y))));
+      }
+    }
+    EXPECT_LE(peor, caso.diferencia) << caso.nombre;
+  }
+}
+
+TEST(Cuantizar, AGradientKeepsItsOrder) {
+  ImagenColor im(766, 4);
+  for (std::int32_t y = 0; y < 4; ++y) {
+    for (int k = 0; k < 766; ++k) im.PonerPixel(k, y, Rgb((k + 2) / 3, (k + 1) / 3, k / 3));
+  }
+  const Bitmap b = Cuantizar(im);
+  for (int k = 1; k < 766; ++k) EXPECT_LE(b.Pixel(k - 1, 2), b.Pixel(k, 2)) << k;
+  EXPECT_EQ(b.Pixel(0, 0), 0);
+  EXPECT_EQ(b.Pixel(765, 3), 255);
+}
+
+TEST(Cuantizar, EveryPixelTakesTheNearestPaletteColour) {
+  const ImagenColor foto = Fotografica(300, 200);
+  const ImagenColor ruido = Ruido(400, 400);
+  for (const ImagenColor* im : {&foto, &ruido}) {
+    const Bitmap b = Cuantizar(*im);
+    const Paleta& p = b.PaletaAdjunta();
+    for (std::int32_t y = 0; y < im->Alto(); ++y) {
+      for (std::int32_t x = 0; x < im->Ancho(); ++x) {
+        const ColorRGB c = ComoColor(im->Pixel(x, y));
+        int mejor = 0;
+        for (int i = 1; i < 256; ++i) {
+          if (Distancia2(c, p[i]) < Distancia2(c, p[mejor])) mejor = i;
+        }
+        ASSERT_EQ(b.Pixel(x, y), mejor) << x << "," << y;
+      }
+    }
+  }
+}
+
+TEST(Cuantizar, APhotographLikePictureKeepsItsDetail) {
+  const ImagenColor im = Fotografica(512, 512);
+  EXPECT_GT(Psnr(im, Cuantizar(im)), 34.0);
+}
+
+TEST(Cuantizar, TheSamePictureGivesTheSameBytes) {
+  const ImagenColor ruido = Ruido(400, 400);
+  const ImagenColor foto = Fotografica(300, 200);
+  for (const ImagenColor* im : {&ruido, &foto}) {
+    const Bitmap a = Cuantizar(*im);
+    const Bitmap b = Cuantizar(*im);
+    EXPECT_EQ(a.PaletaAdjunta(), b.PaletaAdjunta());
+    EXPECT_EQ(std::memcmp(a.Datos(), b.Datos(), a.Paso() * static_cast<std::size_t>(a.Alto())), 0);
+  }
+}
+
+TEST(Cuantizar, ReportsEveryRowOnceInOrder) {
+  const ImagenColor im = Fotografica(40, 30);
+  std::vector<std::int32_t> filas;
+  Cuantizar(im, [&](std::int32_t n) { filas.push_back(n); });
+  ASSERT_EQ(filas.size(), 30u);
+  for (std::int32_t i = 0; i < 30; ++i) EXPECT_EQ(filas[i], i + 1);
+}
+
+TEST(Cuantizar, AnEmptyPictureGivesAnEmptyBitmap) {
+  int llamadas = 0;
+  const Bitmap b = Cuantizar(ImagenColor(0, 7), [&](std::int32_t) { ++llamadas; });
+  EXPECT_TRUE(b.Vacio());
+  EXPECT_EQ(b.Alto(), 7);
+  EXPECT_EQ(llamadas, 0);
+}
+
+}  // namespace
+}  // namespace imagiro
