@@ -102,7 +102,8 @@ void Registrar(const std::string& fila_id, int fila, std::int32_t lado, Columna 
       fila_id + "/" + std::to_string(lado) + "/" + kNombres[static_cast<std::size_t>(columna)];
   Anotar(nombre, fila, lado, columna);
   auto* b = benchmark::RegisterBenchmark(nombre.c_str(), std::move(f));
-  b->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(lado >= 8192 ? 0.3 : 0.2);
+  // A warm-up first, so that a single timed run at 8192² is not the first one.
+  b->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(0.1)->MinTime(lado >= 8192 ? 0.5 : 0.2);
 }
 
 void RegistrarLectura(const Variante& v) {
