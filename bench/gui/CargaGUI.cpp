@@ -43,12 +43,16 @@ class CargaGUI : public QObject {
     }
     TFMenuPPal menu;
     menu.NuevoVisor();
+    menu.show();  // as the program shows it, with its gauge
     TFArchivos dialogo(menu);
     dialogo.DirectoryListBox1->PonerDirectorio(QString::fromStdString(CarpetaTemporal().string()));
     dialogo.EArchivo->setText(QStringLiteral("plasma4096.qim"));
+    // The viewer replaced is deleted later, as the program's event loop does
+    // between two loads.
     QBENCHMARK {
       dialogo.SpeedButton1Click();
       QCoreApplication::processEvents();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     QVERIFY(menu.FVerimagen && menu.FVerimagen->isVisible());
     ReiniciarModulos();
