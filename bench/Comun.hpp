@@ -1,26 +1,26 @@
-// What the benchmarks share: scratch files and the ratios printed after the
-// run (ours against a baseline measured in the same run).
+// What the benchmarks share: scratch files, reports printed after the run,
+// and the bytes counted per iteration.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace imagiro::bench {
 
-// A file in a scratch folder that lives as long as the program.
+// A folder that lives as long as the program (in /dev/shm when TMPDIR is unset).
+const std::filesystem::path& CarpetaTemporal();
+
+// A file in that folder with these bytes.
 std::string ArchivoTemporal(const std::string& nombre, const std::vector<std::uint8_t>& bytes);
 
-// After the run, prints bytes per second of `nuestro` divided by that of
-// `referencia` (benchmark names as reported), with `objetivo` as the goal.
-void Razon(const std::string& titulo, const std::string& nuestro, const std::string& referencia,
-           double objetivo);
-
-// Runs `informe` after the run, once the ratios are printed.
+// Runs `informe` after the run, once the table is printed.
 void AlFinal(std::function<void()> informe);
+void InformesFinales();
 
 // Sets the bytes processed per iteration.
 inline void Bytes(benchmark::State& s, std::size_t bytes) {

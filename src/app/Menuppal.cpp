@@ -25,18 +25,6 @@ struct Boton {
   void (TFMenuPPal::*manejador)();
 };
 
-// The long time format without the time zone, which the clock has no room
-// for.
-QString FormatoHora(const QLocale& local) {
-  QString formato;
-  bool citado = false;
-  for (const QChar c : local.timeFormat(QLocale::LongFormat)) {
-    if (c == u'\'') citado = !citado;
-    if (citado || c != u't') formato += c;
-  }
-  return formato.trimmed();
-}
-
 void Designar(Visor* visor) {
   Entorno e = EntornoInstalado();
   e.visor = visor;
@@ -50,6 +38,18 @@ void DesignarInfo(ListaInfo* lista) {
 }
 
 }  // namespace
+
+QString FormatoHora(const QLocale& local) {
+  QString formato;
+  bool citado = false;
+  for (const QChar c : local.timeFormat(QLocale::LongFormat)) {
+    if (c == u'\'') citado = !citado;
+    if (citado || c != u't') formato += c;
+  }
+  // A zone written in brackets leaves them empty.
+  formato.remove(QStringLiteral("()"));
+  return formato.trimmed();
+}
 
 TFMenuPPal::TFMenuPPal() {
   setWindowTitle(QStringLiteral("Menu Principal"));

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QFrame>
 #include <QLabel>
+#include <QLocale>
 #include <QMainWindow>
 #include <QPointer>
 #include <QTimer>
@@ -14,6 +15,10 @@
 #include "pipeline/Visual.hpp"
 
 namespace imagiro {
+
+// The long time format without the time zone, which the clock has no room
+// for.
+QString FormatoHora(const QLocale& local);
 
 class TFMenuPPal final : public QMainWindow {
  public:

@@ -23,7 +23,10 @@ constexpr const char* kAyuda =
     "  convert ORIGEN DESTINO [--formula americana|europea] [--plantilla FICHERO]\n"
     "                          convierte BMP, PCX, GIF, TGA o PIC a QIM, o QIM a PCX o PIC;\n"
     "                          el formato de destino sale de la extension de DESTINO\n"
-    "  --help                  esta ayuda\n"
+    "    --formula             formula de luminancia al pasar a PIC (por defecto, europea)\n"
+    "    --plantilla FICHERO   cabecera de 512 bytes al pasar a PIC; sin ella, piccabec.era\n"
+    "                          de la carpeta actual (sin mirar mayusculas) o la instalada\n"
+    "  --help, -h              esta ayuda\n"
     "  --version               la version\n"
     "\n"
     "Salida: 0 si la orden termino bien, 1 si fallo, 2 si la orden esta mal escrita.\n";

@@ -128,7 +128,8 @@ void LeerPaletaPCX() {
 void LeerLineaPCX() {
   Estado& e = g_estado;
   const std::int32_t n = e.CabeceraPCX.BytesPorLinea();
-  const auto capacidad = static_cast<std::size_t>(n) + kMaxExceso;
+  // Runs are filled 8 bytes at a time, up to 7 past their end.
+  const auto capacidad = static_cast<std::size_t>(n) + kMaxExceso + 8;
   if (e.linea.size() < capacidad) e.linea.resize(capacidad);
   std::uint8_t* linea = e.linea.data();
   std::int32_t k = e.arrastre;
@@ -143,7 +144,8 @@ void LeerLineaPCX() {
       if ((b & 0xC0) == 0xC0) {
         const std::uint8_t v = *p++;
         const int c = b & 0x3F;
-        std::memset(linea + k, v, static_cast<std::size_t>(c));
+        const std::uint64_t patron = v * 0x0101010101010101ull;
+        for (int i = 0; i < c; i += 8) std::memcpy(linea + k + i, &patron, sizeof patron);
         k += c;
         e.ultimo = v;
       } else {

@@ -341,10 +341,13 @@ bool Archivo::Confirmar() {
     temporal_.clear();
     return true;
   }
-  // Give the unnamed file a hidden name beside the target, then rename it
-  // over the target in one step.
   char enlace[64];
   std::snprintf(enlace, sizeof enlace, "/proc/self/fd/%d", fd_);
+  // A new target gets its name in one step.
+  if (::linkat(AT_FDCWD, enlace, AT_FDCWD, nombre_.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+  if (errno != EEXIST) return false;
+  // An existing one: a hidden name beside it first, then renamed over it in
+  // one step.
   for (int intento = 0; intento < 100; ++intento) {
     const std::string oculto =
         nombre_ + ".~" + std::to_string(::getpid()) + "-" + std::to_string(intento);

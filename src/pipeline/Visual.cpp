@@ -27,7 +27,9 @@ void TImage::paintEvent(QPaintEvent* evento) {
   if (imagen_.isNull()) return;
   QPainter p(this);
   const QRect zona = evento->rect() & imagen_.rect();
-  p.drawImage(zona.topLeft(), imagen_, zona);
+  // Only the part to paint: the painter would otherwise convert the whole
+  // indexed picture to colour first.
+  p.drawImage(zona.topLeft(), imagen_.copy(zona));
 }
 
 TFVerimagen::TFVerimagen(QWidget* parent)

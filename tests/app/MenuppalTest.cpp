@@ -140,6 +140,23 @@ class MenuppalTest : public QObject {
     QVERIFY2(!hora.contains(QDateTime::currentDateTime().timeZoneAbbreviation()), qPrintable(hora));
   }
 
+  void TheClockLeavesOutTheTimeZone() {
+    const std::pair<QLocale::Language, QLocale::Territory> locales[] = {
+        {QLocale::Spanish, QLocale::Spain},
+        {QLocale::English, QLocale::UnitedStates},
+        {QLocale::German, QLocale::Germany},
+        {QLocale::C, QLocale::AnyTerritory},
+    };
+    for (const auto& [idioma, pais] : locales) {
+      const QLocale local(idioma, pais);
+      const QString formato = FormatoHora(local);
+      QVERIFY2(!formato.contains(u't') && !formato.contains(QStringLiteral("()")),
+               qPrintable(local.name() + ": " + formato));
+      QVERIFY2(formato.contains(QStringLiteral("ss")), qPrintable(local.name() + ": " + formato));
+      QCOMPARE(formato, formato.trimmed());
+    }
+  }
+
   void SalirClosesTheMainWindow() {
     Escena e;
     e.menu.show();

@@ -2,18 +2,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <sstream>
 #include <string>
 
 using namespace std::string_literals;
 
-#include "cli/Cli.hpp"
+#include "cli/Orden.hpp"
 #include "comun/Ayuda.hpp"
 
 namespace imagiro {
 namespace {
 
 using prueba::Bytes;
+using prueba::Ejecutar;
 
 // A 2 × 1 BMP of `bits` bits: 8 bits with a two-entry table, or 24 bits.
 Bytes BMPDosPixeles(std::uint16_t bits) {
@@ -37,37 +37,30 @@ Bytes BMPDosPixeles(std::uint16_t bits) {
   return b;
 }
 
-int Ejecutar(const std::vector<std::string>& args, std::string* salida, std::string* errores) {
-  std::ostringstream s, e;
-  const int estado = EjecutarCli(args, s, e);
-  if (salida) *salida = s.str();
-  if (errores) *errores = e.str();
-  return estado;
-}
-
 TEST(CliBMP, InfoRenderAndConvert) {
   prueba::CarpetaTemporal dir;
   const std::string ocho = dir.Escribir("ocho.bmp", BMPDosPixeles(8));
   const std::string color = dir.Escribir("color.bmp", BMPDosPixeles(24));
 
-  std::string salida, errores;
-  ASSERT_EQ(Ejecutar({"info", ocho}, &salida, nullptr), 0);
+  const auto info = Ejecutar({"info", ocho});
+  ASSERT_EQ(info.estado, 0);
+  const std::string& salida = info.salida;
   EXPECT_EQ(salida.substr(0, salida.find('\n', 30)), "Tipo : 19778\nTipo (1) : B\nTipo (2) : M");
   EXPECT_EQ(std::count(salida.begin(), salida.end(), '\n'), 18);
 
   const std::string ppm_esperado = "P6\n2 1\n255\n\xff\x00\x00\x00\x00\xff"s;
   for (const std::string& bmp : {ocho, color}) {
-    ASSERT_EQ(Ejecutar({"render", bmp, dir / "a.ppm"}, nullptr, nullptr), 0) << bmp;
+    ASSERT_EQ(Ejecutar({"render", bmp, dir / "a.ppm"}).estado, 0) << bmp;
     const Bytes ppm = prueba::LeerTodo(dir / "a.ppm");
     EXPECT_EQ(std::string(ppm.begin(), ppm.end()), ppm_esperado) << bmp;
   }
 
-  ASSERT_EQ(Ejecutar({"convert", ocho, dir / "a.qim"}, nullptr, nullptr), 0);
+  ASSERT_EQ(Ejecutar({"convert", ocho, dir / "a.qim"}).estado, 0);
   const Bytes qim = prueba::LeerTodo(dir / "a.qim");
   ASSERT_EQ(qim.size(), 1282u);
   EXPECT_EQ((Bytes{qim[1280], qim[1281]}), (Bytes{0, 1}));
 
-  ASSERT_EQ(Ejecutar({"convert", color, dir / "b.qim"}, nullptr, nullptr), 0);
+  ASSERT_EQ(Ejecutar({"convert", color, dir / "b.qim"}).estado, 0);
   const Bytes qim_color = prueba::LeerTodo(dir / "b.qim");
   ASSERT_EQ(qim_color.size(), 1282u);
 }

@@ -1,21 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <sstream>
-
-#include "cli/Cli.hpp"
+#include "cli/Orden.hpp"
 #include "comun/Ayuda.hpp"
 
 namespace imagiro {
 namespace {
 
 using prueba::Bytes;
-
-int Ejecutar(const std::vector<std::string>& args, std::string* salida = nullptr) {
-  std::ostringstream s, e;
-  const int estado = EjecutarCli(args, s, e);
-  if (salida) *salida = s.str();
-  return estado;
-}
+using prueba::Ejecutar;
 
 TEST(CliPIC, ConvertsQIMToPICWithEitherFormulaAndBack) {
   prueba::CarpetaTemporal dir;
@@ -29,27 +21,27 @@ TEST(CliPIC, ConvertsQIMToPICWithEitherFormulaAndBack) {
   cabecera[11] = 'C';
   const std::string plantilla = dir.Escribir("t.era", cabecera);
 
-  ASSERT_EQ(Ejecutar({"convert", qim, dir / "am.pic", "--formula", "americana", "--plantilla", plantilla}), 0);
-  ASSERT_EQ(Ejecutar({"convert", qim, dir / "eu.pic", "--plantilla", plantilla}), 0);
+  ASSERT_EQ(Ejecutar({"convert", qim, dir / "am.pic", "--formula", "americana", "--plantilla", plantilla}).estado, 0);
+  ASSERT_EQ(Ejecutar({"convert", qim, dir / "eu.pic", "--plantilla", plantilla}).estado, 0);
   const Bytes am = prueba::LeerTodo(dir / "am.pic");
   const Bytes eu = prueba::LeerTodo(dir / "eu.pic");
   ASSERT_EQ(am.size(), 262656u);
   EXPECT_EQ((Bytes{am[512 + 75], am[512 + 76], am[512 + 77]}), (Bytes{76, 150, 126}));
   EXPECT_EQ((Bytes{eu[512 + 75], eu[512 + 76]}), (Bytes{57, 180}));
 
-  ASSERT_EQ(Ejecutar({"render", dir / "am.pic", dir / "am.ppm"}), 0);
+  ASSERT_EQ(Ejecutar({"render", dir / "am.pic", dir / "am.ppm"}).estado, 0);
   const Bytes ppm = prueba::LeerTodo(dir / "am.ppm");
   const std::string cabecera_ppm = "P6\n512 512\n255\n";
   ASSERT_GT(ppm.size(), cabecera_ppm.size() + 6);
   EXPECT_EQ((Bytes(ppm.begin() + cabecera_ppm.size(), ppm.begin() + cabecera_ppm.size() + 6)),
             (Bytes{76, 76, 76, 150, 150, 150}));
 
-  ASSERT_EQ(Ejecutar({"convert", dir / "am.pic", dir / "b.qim"}), 0);
-  std::string listado;
-  ASSERT_EQ(Ejecutar({"info", dir / "b.qim"}, &listado), 0);
-  EXPECT_EQ(listado,
+  ASSERT_EQ(Ejecutar({"convert", dir / "am.pic", dir / "b.qim"}).estado, 0);
+  const auto listado = Ejecutar({"info", dir / "b.qim"});
+  ASSERT_EQ(listado.estado, 0);
+  EXPECT_EQ(listado.salida,
             "Tipo (1) : Q\nTipo (2) : I\nOffset : 1280\nancho : 512\nalto : 512\nBits por pixel : 8\n");
-  EXPECT_EQ(Ejecutar({"convert", qim, dir / "x.pic", "--plantilla", dir / "falta.era"}), 1);
+  EXPECT_EQ(Ejecutar({"convert", qim, dir / "x.pic", "--plantilla", dir / "falta.era"}).estado, 1);
   EXPECT_FALSE(prueba::Existe(dir / "x.pic"));
 }
 

@@ -1,26 +1,14 @@
 // Targa files through imagiro-cli: listing, drawing and conversion to QIM.
 #include <gtest/gtest.h>
 
-#include <sstream>
-
-#include "cli/Cli.hpp"
+#include "cli/Orden.hpp"
 #include "comun/Ayuda.hpp"
 
 namespace imagiro {
 namespace {
 
 using prueba::Bytes;
-
-struct Resultado {
-  int estado;
-  std::string salida, errores;
-};
-
-Resultado Ejecutar(const std::vector<std::string>& args) {
-  std::ostringstream salida, errores;
-  const int estado = EjecutarCli(args, salida, errores);
-  return {estado, salida.str(), errores.str()};
-}
+using prueba::Ejecutar;
 
 // A 2 x 1 image stored bottom row first, 24 bits, uncompressed.
 const Bytes kColor = {

@@ -1,9 +1,7 @@
-#include "cli/Cli.hpp"
+#include "cli/Orden.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-
-#include <sstream>
 
 #include "comun/Ayuda.hpp"
 
@@ -11,17 +9,7 @@ namespace imagiro {
 namespace {
 
 using prueba::Bytes;
-
-struct Resultado {
-  int estado;
-  std::string salida, errores;
-};
-
-Resultado Ejecutar(const std::vector<std::string>& args) {
-  std::ostringstream salida, errores;
-  const int estado = EjecutarCli(args, salida, errores);
-  return {estado, salida.str(), errores.str()};
-}
+using prueba::Ejecutar;
 
 TEST(Cli, InfoPrintsTheListingLineByLine) {
   prueba::CarpetaTemporal dir;

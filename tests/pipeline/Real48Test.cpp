@@ -28,7 +28,8 @@ TEST(Real48, DivisionByZeroAndOverflowAreArithmeticErrors) {
   EXPECT_THROW(PasoProgreso(0), EErrorAritmetico);
   const Real48 grande = Real48::De(1e38);
   EXPECT_THROW(grande * grande, EErrorAritmetico);
-  EXPECT_STREQ([] {
+  // The text is copied out: the exception dies with its handler.
+  EXPECT_EQ([]() -> std::string {
     try {
       PasoProgreso(0);
     } catch (const EErrorAritmetico& e) {

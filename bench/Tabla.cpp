@@ -1,0 +1,174 @@
+#include "Tabla.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <optional>
+
+namespace imagiro::bench {
+
+namespace {
+
+constexpr std::size_t kColumnas = 6;
+
+struct Celda {
+  std::optional<double> mps;  // megapixels per second
+  std::string error;
+};
+
+struct Fila {
+  std::string titulo;
+  Metas metas;
+  std::map<std::int32_t, std::array<Celda, kColumnas>> celdas;
+};
+
+struct Lugar {
+  int fila;
+  std::int32_t lado;
+  Columna columna;
+};
+
+std::vector<Fila>& Filas() {
+  static std::vector<Fila> f;
+  return f;
+}
+std::map<std::string, Lugar>& Lugares() {
+  static std::map<std::string, Lugar> l;
+  return l;
+}
+std::map<std::int32_t, Celda>& Memcpy() {
+  static std::map<std::int32_t, Celda> m;
+  return m;
+}
+
+Celda* CeldaDe(const Lugar& l) {
+  if (l.fila < 0) return &Memcpy()[l.lado];
+  return &Filas()[static_cast<std::size_t>(l.fila)].celdas[l.lado][static_cast<std::size_t>(l.columna)];
+}
+
+std::optional<double> Valor(const Fila& f, std::int32_t lado, Columna c) {
+  const auto it = f.celdas.find(lado);
+  if (it == f.celdas.end()) return std::nullopt;
+  return it->second[static_cast<std::size_t>(c)].mps;
+}
+
+std::string Numero(std::optional<double> v) {
+  if (!v) return "";
+  char b[32];
+  std::snprintf(b, sizeof b, *v >= 100 ? "%.0f" : *v >= 10 ? "%.1f" : "%.2f", *v);
+  return b;
+}
+
+// A ratio, marked with ! when it misses its goal.
+std::string Razon(std::optional<double> a, std::optional<double> b, double meta) {
+  if (!a || !b || *b <= 0) return "";
+  const double r = *a / *b;
+  char t[32];
+  std::snprintf(t, sizeof t, "%.2f%s", r, meta > 0 && r < meta ? "!" : "");
+  return t;
+}
+
+std::optional<double> MejorPar(const Fila& f, std::int32_t lado) {
+  std::optional<double> mejor;
+  for (Par p : kPares) {
+    const auto v = Valor(f, lado, ColumnaDe(p));
+    if (v && (!mejor || *v > *mejor)) mejor = v;
+  }
+  return mejor;
+}
+
+const char* kCabeceras[] = {"ours", "Qt", "stb", "Magick++", "giflib"};
+
+}  // namespace
+
+Columna ColumnaDe(Par p) {
+  switch (p) {
+    case Par::Qt: return Columna::Qt;
+    case Par::Stb: return Columna::Stb;
+    case Par::Magick: return Columna::Magick;
+    case Par::Giflib: return Columna::Giflib;
+  }
+  return Columna::Nuestro;
+}
+
+int AnadirFila(std::string titulo, Metas metas) {
+  Filas().push_back({std::move(titulo), metas, {}});
+  return static_cast<int>(Filas().size()) - 1;
+}
+
+void Anotar(const std::string& nombre, int fila, std::int32_t lado, Columna columna) {
+  Lugares()[nombre] = {fila, lado, columna};
+}
+
+void Pixeles(benchmark::State& s, std::int32_t lado) {
+  s.SetItemsProcessed(static_cast<std::int64_t>(s.iterations()) * lado * lado);
+}
+
+void Reporte::ReportRuns(const std::vector<Run>& runs) {
+  for (const Run& r : runs) {
+    const auto l = Lugares().find(r.run_name.function_name);
+    if (l == Lugares().end()) continue;
+    Celda* c = CeldaDe(l->second);
+    if (r.error_occurred) {
+      c->error = r.error_message;
+      continue;
+    }
+    const auto it = r.counters.find("items_per_second");
+    if (it != r.counters.end()) c->mps = it->second.value / 1e6;
+  }
+  ConsoleReporter::ReportRuns(runs);
+}
+
+void Reporte::Imprimir() const {
+  std::printf("\nMegapixels per second; /best: ours over the fastest peer; /memcpy: ours over a memcpy\n"
+              "of the decoded bytes; ! marks a ratio below its goal; 8192/512: our speed at 8192² over\n"
+              "that at 512² (1 is linear time).\n\n| format and operation |");
+  for (std::int32_t lado : kLados) {
+    for (const char* c : kCabeceras) std::printf(" %d² %s |", lado, c);
+    std::printf(" %d² /best | %d² /memcpy |", lado, lado);
+  }
+  std::printf(" 8192/512 |\n|---|");
+  for (std::size_t i = 0; i < std::size(kLados) * 7 + 1; ++i) std::printf("---:|");
+  std::printf("\n");
+
+  std::vector<std::string> fallos;
+  for (const Fila& f : Filas()) {
+    std::printf("| %s |", f.titulo.c_str());
+    for (std::int32_t lado : kLados) {
+      const auto nuestro = Valor(f, lado, Columna::Nuestro);
+      for (std::size_t c = 0; c < std::size(kCabeceras); ++c) {
+        std::printf(" %s |", Numero(Valor(f, lado, static_cast<Columna>(c))).c_str());
+      }
+      const auto mejor = MejorPar(f, lado);
+      const std::optional<double> copia = Memcpy()[lado].mps;
+      const std::string a_mejor = Razon(nuestro, mejor, f.metas.mejor_par);
+      const std::string a_copia = f.metas.memcpy > 0 ? Razon(nuestro, copia, f.metas.memcpy) : "";
+      const std::string a_giflib = Razon(nuestro, Valor(f, lado, Columna::Giflib), f.metas.giflib);
+      std::printf(" %s | %s |", a_mejor.c_str(), a_copia.c_str());
+      const std::string donde = f.titulo + " at " + std::to_string(lado) + "²";
+      if (a_mejor.ends_with('!')) fallos.push_back(donde + ": " + a_mejor + " of the best peer");
+      if (a_copia.ends_with('!')) fallos.push_back(donde + ": " + a_copia + " of memcpy");
+      if (a_giflib.ends_with('!')) fallos.push_back(donde + ": " + a_giflib + " of giflib");
+    }
+    std::printf(" %s |\n", Razon(Valor(f, 8192, Columna::Nuestro), Valor(f, 512, Columna::Nuestro), 0).c_str());
+  }
+  std::printf("| memcpy |");
+  for (std::int32_t lado : kLados) std::printf(" %s | | | | | | |", Numero(Memcpy()[lado].mps).c_str());
+  std::printf(" |\n\nGoals: ours at least 1.5 × giflib (GIF), 2 × the best peer (PCX), ahead of every peer\n"
+              "(BMP, GIF, TGA), 0.4 × memcpy (QIM, PIC, BMP 8, TGA 1).\n");
+  std::printf(fallos.empty() ? "Every goal measured is met.\n" : "Missed:\n");
+  for (const std::string& s : fallos) std::printf("  %s\n", s.c_str());
+  for (const Fila& f : Filas()) {
+    for (const auto& [lado, celdas] : f.celdas) {
+      for (std::size_t c = 0; c < kColumnas; ++c) {
+        if (celdas[c].error.empty()) continue;
+        std::printf("Error in %s at %d², %s: %s\n", f.titulo.c_str(), lado,
+                    c < std::size(kCabeceras) ? kCabeceras[c] : "memcpy", celdas[c].error.c_str());
+      }
+    }
+  }
+}
+
+}  // namespace imagiro::bench
