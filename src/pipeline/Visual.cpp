@@ -40,7 +40,8 @@ TFVerimagen::TFVerimagen(QWidget* parent)
                  Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
   setWindowTitle(QStringLiteral("Visualización"));
   setFrameShape(QFrame::NoFrame);
-  FondoNegro(this);
+  // The scroll bars keep the program's palette: a palette of each viewer's
+  // own would make the style cache their pictures anew for every load.
   FondoNegro(viewport());
   FondoNegro(lienzo_);
   Imagen = new TImage(lienzo_);
