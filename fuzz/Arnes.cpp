@@ -198,16 +198,6 @@ void Convertir(void (*convertir)(const std::string&), const fs::path& destino, b
   fs::remove(destino);
 }
 
-// The load dispatch: true when the load entry ran to its end.
-bool Cargar(Formato formato, const std::string& ruta) {
-  porciento().Visible(true);
-  FormatoCargado.Limpiar();
-  const bool bien = EjecutarComando([&] { ModuloDe(formato).Cargar(ruta); });
-  if (bien) FormatoCargado[formato] = true;
-  porciento().Visible(false);
-  return bien;
-}
-
 std::string Extension(Formato f) {
   std::string r(NombreDeFormato(f));
   for (char& c : r) c = static_cast<char>(c - 'A' + 'a');
@@ -230,7 +220,7 @@ int Probar(Formato formato, const std::uint8_t* datos, std::size_t n) {
     entorno.cajas.Responder((eleccion & 1) != 0);
     ReiniciarModulos();
     const ModuloFormato& m = ModuloDe(formato);
-    const bool cargado = Cargar(formato, origen.string());
+    const bool cargado = CargarFormato(formato, origen.string());
     ComprobarVisor(entorno.visor());
     if (cargado) {
       if (m.Info != nullptr) m.Info();

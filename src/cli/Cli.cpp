@@ -42,14 +42,7 @@ class Sesion {
   ~Sesion() { ReiniciarModulos(); }
 
   // Loads a file as the load dispatch does; true when it was drawn.
-  bool Cargar(const std::string& ruta, Formato formato) {
-    porciento().Visible(true);
-    FormatoCargado.Limpiar();
-    const bool bien = EjecutarComando([&] { ModuloDe(formato).Cargar(ruta); });
-    if (bien) FormatoCargado[formato] = true;
-    porciento().Visible(false);
-    return bien;
-  }
+  bool Cargar(const std::string& ruta, Formato formato) { return CargarFormato(formato, ruta); }
 
   VisorSinPantalla& visor() { return entorno_.visor(); }
   CajasSinPantalla& cajas() { return entorno_.cajas; }

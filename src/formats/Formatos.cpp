@@ -8,6 +8,8 @@
 #include "formats/FormatoPIC.hpp"
 #include "formats/FormatoQIM.hpp"
 #include "formats/FormatoTGA.hpp"
+#include "pipeline/Estado.hpp"
+#include "pipeline/Pantalla.hpp"
 
 namespace imagiro {
 
@@ -24,6 +26,15 @@ const std::array<ModuloFormato, 6> kModulos{{
 }  // namespace
 
 const ModuloFormato& ModuloDe(Formato f) { return kModulos[static_cast<std::size_t>(f)]; }
+
+bool CargarFormato(Formato f, const std::string& ruta) {
+  porciento().Visible(true);
+  FormatoCargado.Limpiar();
+  const bool bien = EjecutarComando([&] { ModuloDe(f).Cargar(ruta); });
+  if (bien) FormatoCargado[f] = true;
+  porciento().Visible(false);
+  return bien;
+}
 
 void ReiniciarModulos() {
   FormatoBMP::Reiniciar();

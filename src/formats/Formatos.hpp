@@ -19,6 +19,12 @@ struct ModuloFormato {
 
 const ModuloFormato& ModuloDe(Formato f);
 
+// Loads a file as the load dispatch does, without a screen of its own: the
+// gauge shown, the flags cleared, the load entry run inside the command
+// boundary, its flag set when it ran to its end, the gauge hidden. True when
+// the file was drawn.
+bool CargarFormato(Formato f, const std::string& ruta);
+
 // Every module back to its start-up state.
 void ReiniciarModulos();
 

@@ -80,16 +80,9 @@ void PrepararVisor(const std::string& nombre_fuente, std::int32_t ancho, std::in
   FVerimagen().DimensionarImagen(ancho, alto);
 }
 
-void CompletarVisor(Bitmap bitmap) {
-  const auto alto = static_cast<std::uint16_t>(bitmap.Alto());
-  const auto ancho = static_cast<std::uint16_t>(bitmap.Ancho());
-  FVerimagen().CopiarImagen(std::move(bitmap));
-  porciento().Progress(100);
-  AjustarVisor(alto, ancho);
-  FVerimagen().Mostrar();
-}
-
-void CompletarVisor(ImagenColor imagen) {
+namespace {
+template <typename Imagen>
+void Completar(Imagen imagen) {
   const auto alto = static_cast<std::uint16_t>(imagen.Alto());
   const auto ancho = static_cast<std::uint16_t>(imagen.Ancho());
   FVerimagen().CopiarImagen(std::move(imagen));
@@ -97,6 +90,10 @@ void CompletarVisor(ImagenColor imagen) {
   AjustarVisor(alto, ancho);
   FVerimagen().Mostrar();
 }
+}  // namespace
+
+void CompletarVisor(Bitmap bitmap) { Completar(std::move(bitmap)); }
+void CompletarVisor(ImagenColor imagen) { Completar(std::move(imagen)); }
 
 void AjustarVisor(std::uint16_t alto, std::uint16_t ancho) {
   const int w = ancho <= 580 ? ancho + 35 : 615;
