@@ -13,7 +13,8 @@
 
 namespace imagiro::bench {
 
-inline constexpr std::int32_t kLados[] = {512, 2048, 8192};
+// 4096² is also the size of the QIM load measured against memcpy on its own.
+inline constexpr std::int32_t kLados[] = {512, 2048, 4096, 8192};
 
 // Goals of a row; 0 where there is none.
 struct Metas {
