@@ -1,8 +1,5 @@
 #include "app/Archivos.hpp"
 
-#include <QHBoxLayout>
-#include <QVBoxLayout>
-
 #include "app/Menuppal.hpp"
 #include "formats/FormatoGIF.hpp"
 #include "formats/Formatos.hpp"
@@ -26,13 +23,7 @@ TFArchivos::TFArchivos(TFMenuPPal& menu) : QDialog(&menu), menu_(menu) {
   connect(CancelBtn, &QPushButton::clicked, this, [this] { CancelBtnClick(); });
   FileListBox1->AlDobleClic([this] { FileListBox1DblClick(); });
 
-  auto* botones = new QHBoxLayout;
-  botones->addWidget(SpeedButton1);
-  botones->addStretch();
-  botones->addWidget(CancelBtn);
-  auto* capa = new QVBoxLayout(this);
-  capa->addWidget(GroupBox1);
-  capa->addLayout(botones);
+  Disponer(this, SpeedButton1, CancelBtn);
 
   setGeometry(101, 71, 385, 339);
 }

@@ -2,7 +2,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHBoxLayout>
 #include <QStorageInfo>
+#include <QVBoxLayout>
 
 #include "pipeline/Ruta.hpp"
 
@@ -183,6 +185,16 @@ void ControlesArchivo::CrearControlesArchivo(QWidget* dialogo, const QString& fi
 std::string ControlesArchivo::RutaElegida() const {
   return ConstruirRuta(ALocal(DirectoryListBox1->Directorio()),
                        NombreDelEdit(*EArchivo, *FileListBox1));
+}
+
+void ControlesArchivo::Disponer(QWidget* dialogo, QPushButton* orden, QPushButton* salir) const {
+  auto* botones = new QHBoxLayout;
+  botones->addWidget(orden);
+  botones->addStretch();
+  botones->addWidget(salir);
+  auto* capa = new QVBoxLayout(dialogo);
+  capa->addWidget(GroupBox1);
+  capa->addLayout(botones);
 }
 
 }  // namespace imagiro

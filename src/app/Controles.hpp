@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QValidator>
 
 namespace imagiro {
@@ -98,6 +99,9 @@ struct ControlesArchivo {
   TFilterComboBox* FilterComboBox1 = nullptr;
 
   void CrearControlesArchivo(QWidget* dialogo, const QString& filtro);
+  // The dialog's layout: the group box, then the command button on the left
+  // and the exit button on the right.
+  void Disponer(QWidget* dialogo, QPushButton* orden, QPushButton* salir) const;
   // The full path the dialog's command works on: the directory and the file
   // chosen in the list, or else the edit's text upper-cased.
   std::string RutaElegida() const;

@@ -1,8 +1,5 @@
 #include "app/Guardar.hpp"
 
-#include <QHBoxLayout>
-#include <QVBoxLayout>
-
 #include "formats/FormatoQIM.hpp"
 #include "formats/Formatos.hpp"
 #include "pipeline/Pantalla.hpp"
@@ -33,13 +30,7 @@ TFGuardar::TFGuardar(QWidget* parent, const QString& filtro) : QDialog(parent) {
   connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
   FileListBox1->AlDobleClic([this] { SpeedButton1Click(); });
 
-  auto* botones = new QHBoxLayout;
-  botones->addWidget(SpeedButton1);
-  botones->addStretch();
-  botones->addWidget(CancelBtn);
-  auto* capa = new QVBoxLayout(this);
-  capa->addWidget(GroupBox1);
-  capa->addLayout(botones);
+  Disponer(this, SpeedButton1, CancelBtn);
 
   setGeometry(103, 89, 411, 336);
 }
