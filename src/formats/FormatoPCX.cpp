@@ -40,11 +40,6 @@ void Rechazar(const std::string& mensaje) {
   InformarES(mensaje);
 }
 
-std::string Dimensiones(std::int32_t ancho, std::int32_t alto) {
-  return "Dimensiones de imagen no admitidas: " + std::to_string(ancho) + " x " +
-         std::to_string(alto) + " pixeles";
-}
-
 }  // namespace
 
 std::int16_t TCabeceraPCX::Xmin() const { return LeerI16(&bytes[4]); }
@@ -173,7 +168,7 @@ void ComprobarImagen() {
   const TCabeceraPCX& c = g_estado.CabeceraPCX;
   const std::int32_t ancho = c.Ancho();
   const std::int32_t alto = c.Alto();
-  if (ancho < 1 || alto < 0) throw EImagenNoValida(Dimensiones(ancho, alto));
+  if (ancho < 1 || alto < 0) throw EImagenNoValida(MensajeDimensiones(ancho, alto));
   ComprobarDimensiones(ancho, alto);
   const std::int64_t pixeles_por_linea =
       c.Colores16() ? std::int64_t{c.BytesPorPlano()} * 8 : c.BytesPorLinea();

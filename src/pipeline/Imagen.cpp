@@ -12,9 +12,13 @@ namespace imagiro {
 void ComprobarDimensiones(std::int64_t ancho, std::int64_t alto) {
   if (ancho < 0 || alto < 0 || ancho > kMaxLado || alto > kMaxLado ||
       ancho * alto > kMaxPixeles) {
-    throw EImagenNoValida("Dimensiones de imagen no admitidas: " + std::to_string(ancho) +
-                          " x " + std::to_string(alto) + " pixeles");
+    throw EImagenNoValida(MensajeDimensiones(ancho, alto));
   }
+}
+
+std::string MensajeDimensiones(std::int64_t ancho, std::int64_t alto) {
+  return "Dimensiones de imagen no admitidas: " + std::to_string(ancho) + " x " +
+         std::to_string(alto) + " pixeles";
 }
 
 std::size_t BytesPorFila(std::int64_t ancho, int bits, std::size_t alineacion) {

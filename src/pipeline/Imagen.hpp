@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 namespace imagiro {
 
@@ -27,6 +28,8 @@ inline constexpr std::int64_t kMaxPixeles = 268'435'456;
 // Refuses, with a clear message, dimensions that are negative, above
 // kMaxLado, or whose product is above kMaxPixeles.
 void ComprobarDimensiones(std::int64_t ancho, std::int64_t alto);
+// The message of that refusal, for a format's own narrower rules.
+std::string MensajeDimensiones(std::int64_t ancho, std::int64_t alto);
 
 // Bytes of a row of `ancho` items of `bits` bits, padded to a multiple of
 // `alineacion` bytes; the caller has checked the dimensions.
