@@ -12,7 +12,7 @@
 #include <random>
 
 #include "Comun.hpp"
-#include "pipeline/Cuantizador.hpp"
+#include "color/Cuantizador.hpp"
 
 #ifdef IMAGIRO_PEER_MAGICK
 #include <Magick++.h>

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "pipeline/Imagen.hpp"
+#include "imagen/Imagen.hpp"
 
 namespace imagiro::bench {
 

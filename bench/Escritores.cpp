@@ -6,7 +6,7 @@
 #include "formats/FormatoPIC.hpp"
 #include "formats/GIFPrueba.hpp"
 #include "formats/FormatoQIM.hpp"
-#include "pipeline/Bytes.hpp"
+#include "runtime/Bytes.hpp"
 
 namespace imagiro::bench {
 

@@ -16,7 +16,7 @@
 
 #include "formats/FormatoQIM.hpp"
 #include "formats/Formatos.hpp"
-#include "pipeline/Bytes.hpp"
+#include "runtime/Bytes.hpp"
 #include "pipeline/Estado.hpp"
 #include "pipeline/Pantalla.hpp"
 #include "pipeline/SinPantalla.hpp"

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "pipeline/Ruta.hpp"
+#include "imagen/Ruta.hpp"
 
 namespace imagiro::fuzz {
 

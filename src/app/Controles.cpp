@@ -6,7 +6,7 @@
 #include <QStorageInfo>
 #include <QVBoxLayout>
 
-#include "pipeline/Ruta.hpp"
+#include "imagen/Ruta.hpp"
 
 namespace imagiro {
 

@@ -12,7 +12,7 @@
 #include <QToolButton>
 
 #include "app/Gauge.hpp"
-#include "pipeline/Visual.hpp"
+#include "qt/Visual.hpp"
 
 namespace imagiro {
 

@@ -6,7 +6,7 @@
 #include "cli/Render.hpp"
 #include "formats/FormatoQIM.hpp"
 #include "formats/Formatos.hpp"
-#include "pipeline/Errores.hpp"
+#include "runtime/Errores.hpp"
 #include "pipeline/Estado.hpp"
 #include "pipeline/Pantalla.hpp"
 #include "pipeline/SinPantalla.hpp"

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "pipeline/Archivo.hpp"
-#include "pipeline/Errores.hpp"
+#include "runtime/Archivo.hpp"
+#include "runtime/Errores.hpp"
 
 namespace imagiro {
 

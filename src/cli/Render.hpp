@@ -4,7 +4,7 @@
 #include <string>
 #include <variant>
 
-#include "pipeline/Imagen.hpp"
+#include "imagen/Imagen.hpp"
 
 namespace imagiro {
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "formats/FormatoBMPFilas.hpp"
-#include "pipeline/Bytes.hpp"
-#include "pipeline/Errores.hpp"
+#include "runtime/Bytes.hpp"
+#include "runtime/Errores.hpp"
 #include "pipeline/Estado.hpp"
 #include "pipeline/Pantalla.hpp"
 

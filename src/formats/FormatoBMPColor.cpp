@@ -7,8 +7,8 @@
 
 #include "formats/FormatoBMP.hpp"
 #include "formats/FormatoBMPFilas.hpp"
-#include "pipeline/Bytes.hpp"
-#include "pipeline/Errores.hpp"
+#include "runtime/Bytes.hpp"
+#include "runtime/Errores.hpp"
 #include "pipeline/Pantalla.hpp"
 
 namespace imagiro::FormatoBMP {

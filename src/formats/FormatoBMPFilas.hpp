@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "formats/FormatoBMP.hpp"
-#include "pipeline/Real48.hpp"
+#include "real48/Real48.hpp"
 
 namespace imagiro::FormatoBMP {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "formats/FormatoBMPFilas.hpp"
-#include "pipeline/Errores.hpp"
+#include "runtime/Errores.hpp"
 #include "pipeline/Pantalla.hpp"
 
 namespace imagiro::FormatoBMP {

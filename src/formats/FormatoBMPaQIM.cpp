@@ -1,6 +1,6 @@
 #include "formats/FormatoBMP.hpp"
 #include "formats/FormatoQIM.hpp"
-#include "pipeline/Cuantizador.hpp"
+#include "color/Cuantizador.hpp"
 #include "pipeline/Pantalla.hpp"
 
 namespace imagiro::FormatoBMP {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "pipeline/Archivo.hpp"
-#include "pipeline/Imagen.hpp"
+#include "runtime/Archivo.hpp"
+#include "imagen/Imagen.hpp"
 
 namespace imagiro::FormatoGIF {
 

@@ -7,7 +7,7 @@
 #include "formats/FormatoGIF.hpp"
 #include "pipeline/Estado.hpp"
 #include "pipeline/Pantalla.hpp"
-#include "pipeline/Real48.hpp"
+#include "real48/Real48.hpp"
 
 namespace imagiro::FormatoGIF {
 

@@ -2,10 +2,10 @@
 
 #include "formats/FormatoPCX.hpp"
 #include "formats/FormatoQIM.hpp"
-#include "pipeline/Errores.hpp"
+#include "runtime/Errores.hpp"
 #include "pipeline/Estado.hpp"
 #include "pipeline/Pantalla.hpp"
-#include "pipeline/Real48.hpp"
+#include "real48/Real48.hpp"
 
 namespace imagiro::FormatoPCX {
 

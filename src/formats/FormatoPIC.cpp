@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "formats/FormatoQIM.hpp"
-#include "pipeline/Errores.hpp"
+#include "runtime/Errores.hpp"
 #include "pipeline/Estado.hpp"
 #include "pipeline/Pantalla.hpp"
 

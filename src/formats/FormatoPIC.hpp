@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "pipeline/Archivo.hpp"
+#include "runtime/Archivo.hpp"
 
 namespace imagiro::FormatoPIC {
 

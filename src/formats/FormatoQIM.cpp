@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "pipeline/Bytes.hpp"
-#include "pipeline/Errores.hpp"
+#include "runtime/Bytes.hpp"
+#include "runtime/Errores.hpp"
 #include "pipeline/Estado.hpp"
 #include "pipeline/Pantalla.hpp"
-#include "pipeline/Real48.hpp"
+#include "real48/Real48.hpp"
 
 namespace imagiro::FormatoQIM {
 

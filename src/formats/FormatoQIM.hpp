@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "pipeline/Archivo.hpp"
-#include "pipeline/Imagen.hpp"
+#include "runtime/Archivo.hpp"
+#include "imagen/Imagen.hpp"
 
 namespace imagiro::FormatoQIM {
 

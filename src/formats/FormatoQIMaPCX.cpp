@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "formats/FormatoQIM.hpp"
-#include "pipeline/Bytes.hpp"
+#include "runtime/Bytes.hpp"
 #include "pipeline/Estado.hpp"
 #include "pipeline/Pantalla.hpp"
-#include "pipeline/Real48.hpp"
+#include "real48/Real48.hpp"
 
 namespace imagiro::FormatoQIM {
 

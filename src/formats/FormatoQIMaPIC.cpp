@@ -7,10 +7,10 @@
 
 #include "formats/FormatoPIC.hpp"
 #include "formats/FormatoQIM.hpp"
-#include "pipeline/Errores.hpp"
+#include "runtime/Errores.hpp"
 #include "pipeline/Estado.hpp"
 #include "pipeline/Pantalla.hpp"
-#include "pipeline/Real48.hpp"
+#include "real48/Real48.hpp"
 
 namespace imagiro::FormatoQIM {
 

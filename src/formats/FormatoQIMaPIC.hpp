@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "pipeline/Imagen.hpp"
-#include "pipeline/Real48.hpp"
+#include "imagen/Imagen.hpp"
+#include "real48/Real48.hpp"
 
 namespace imagiro::FormatoQIM {
 

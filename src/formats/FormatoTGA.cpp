@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "pipeline/Bytes.hpp"
-#include "pipeline/Errores.hpp"
+#include "runtime/Bytes.hpp"
+#include "runtime/Errores.hpp"
 #include "pipeline/Estado.hpp"
 #include "pipeline/Pantalla.hpp"
 

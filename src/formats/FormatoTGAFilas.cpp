@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "pipeline/Errores.hpp"
+#include "runtime/Errores.hpp"
 
 namespace imagiro::FormatoTGA {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "pipeline/Archivo.hpp"
+#include "runtime/Archivo.hpp"
 
 namespace imagiro::FormatoTGA {
 

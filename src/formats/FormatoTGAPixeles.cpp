@@ -4,10 +4,10 @@
 
 #include "formats/FormatoTGA.hpp"
 #include "formats/FormatoTGAFilas.hpp"
-#include "pipeline/Bytes.hpp"
-#include "pipeline/Errores.hpp"
+#include "runtime/Bytes.hpp"
+#include "runtime/Errores.hpp"
 #include "pipeline/Pantalla.hpp"
-#include "pipeline/Real48.hpp"
+#include "real48/Real48.hpp"
 
 namespace imagiro::FormatoTGA {
 

@@ -2,8 +2,8 @@
 
 #include "formats/FormatoQIM.hpp"
 #include "formats/FormatoTGA.hpp"
-#include "pipeline/Cuantizador.hpp"
-#include "pipeline/Errores.hpp"
+#include "color/Cuantizador.hpp"
+#include "runtime/Errores.hpp"
 #include "pipeline/Pantalla.hpp"
 
 namespace imagiro::FormatoTGA {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "pipeline/Ruta.hpp"
+#include "imagen/Ruta.hpp"
 
 namespace imagiro {
 

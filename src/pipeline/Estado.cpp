@@ -1,6 +1,6 @@
 #include "pipeline/Estado.hpp"
 
-#include "pipeline/Archivo.hpp"
+#include "runtime/Archivo.hpp"
 #include "pipeline/Pantalla.hpp"
 
 namespace imagiro {

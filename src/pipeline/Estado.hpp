@@ -7,8 +7,8 @@
 #include <initializer_list>
 #include <string>
 
-#include "pipeline/Imagen.hpp"
-#include "pipeline/Ruta.hpp"
+#include "imagen/Imagen.hpp"
+#include "imagen/Ruta.hpp"
 
 namespace imagiro {
 

@@ -2,8 +2,10 @@
 
 #include <new>
 
-#include "pipeline/Errores.hpp"
-#include "pipeline/Ruta.hpp"
+#include "color/Cuantizador.hpp"
+#include "imagen/Ruta.hpp"
+#include "real48/Real48.hpp"
+#include "runtime/Errores.hpp"
 
 namespace imagiro {
 
@@ -113,6 +115,13 @@ bool EjecutarComando(const std::function<void()>& comando) {
   }
   porciento().Visible(false);
   return false;
+}
+
+Bitmap CuantizarConIndicador(const ImagenColor& imagen) {
+  if (imagen.Alto() == 0) return Cuantizar(imagen);
+  const Real48 paso = PasoProgreso(imagen.Alto());
+  porciento().Progress(0);
+  return Cuantizar(imagen, [&](std::int32_t filas) { porciento().Progress(ValorProgreso(paso, filas)); });
 }
 
 }  // namespace imagiro

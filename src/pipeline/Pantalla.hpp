@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "pipeline/Imagen.hpp"
+#include "imagen/Imagen.hpp"
 
 namespace imagiro {
 
@@ -95,6 +95,9 @@ void CompletarVisor(ImagenColor imagen);
 
 // The viewer is the image plus 35 pixels each way, at most 615 × 390.
 void AjustarVisor(std::uint16_t alto, std::uint16_t ancho);
+
+// The colour reducer with the gauge set to 0, then moved once per mapped row.
+Bitmap CuantizarConIndicador(const ImagenColor& imagen);
 
 // Runs a command: a run-time error, a rejected file or a failed allocation
 // ends it with its box, and the gauge is hidden. True when it ran to its end.

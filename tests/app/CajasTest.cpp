@@ -3,7 +3,7 @@
 
 #include "Prueba.hpp"
 #include "app/Cajas.hpp"
-#include "pipeline/Errores.hpp"
+#include "runtime/Errores.hpp"
 #include "pipeline/Estado.hpp"
 
 namespace imagiro {

@@ -2,7 +2,7 @@
 #include <QtTest>
 
 #include "pipeline/Estado.hpp"
-#include "pipeline/Visual.hpp"
+#include "qt/Visual.hpp"
 
 namespace imagiro {
 

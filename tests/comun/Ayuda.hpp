@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "pipeline/Imagen.hpp"
+#include "imagen/Imagen.hpp"
 
 namespace imagiro::prueba {
 

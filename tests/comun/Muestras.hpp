@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "pipeline/Ruta.hpp"
+#include "imagen/Ruta.hpp"
 
 namespace imagiro::prueba {
 

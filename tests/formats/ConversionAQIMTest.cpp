@@ -15,7 +15,7 @@
 #include "comun/Ayuda.hpp"
 #include "comun/PPM.hpp"
 #include "formats/GIFPrueba.hpp"
-#include "pipeline/Ruta.hpp"
+#include "imagen/Ruta.hpp"
 
 namespace imagiro {
 namespace {

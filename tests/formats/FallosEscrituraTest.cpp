@@ -13,8 +13,8 @@
 #include "comun/Proceso.hpp"
 #include "formats/FormatoQIM.hpp"
 #include "formats/Formatos.hpp"
-#include "pipeline/Archivo.hpp"
-#include "pipeline/Errores.hpp"
+#include "runtime/Archivo.hpp"
+#include "runtime/Errores.hpp"
 #include "pipeline/Pantalla.hpp"
 #include "pipeline/SinPantalla.hpp"
 

@@ -9,7 +9,7 @@
 #include "formats/FormatoQIM.hpp"
 #include "formats/Formatos.hpp"
 #include "pipeline/Estado.hpp"
-#include "pipeline/Real48.hpp"
+#include "real48/Real48.hpp"
 #include "pipeline/SinPantalla.hpp"
 
 namespace imagiro {

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "pipeline/Imagen.hpp"
+#include "imagen/Imagen.hpp"
 
 namespace imagiro::prueba::gif {
 

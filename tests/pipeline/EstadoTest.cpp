@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "pipeline/Archivo.hpp"
-#include "pipeline/Ruta.hpp"
+#include "runtime/Archivo.hpp"
+#include "imagen/Ruta.hpp"
 #include "pipeline/SinPantalla.hpp"
 
 namespace imagiro {

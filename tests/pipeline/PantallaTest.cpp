@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "pipeline/Errores.hpp"
+#include "runtime/Errores.hpp"
 #include "pipeline/Estado.hpp"
 #include "pipeline/SinPantalla.hpp"
 

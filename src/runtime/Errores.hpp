@@ -2,42 +2,37 @@
 // standard error box, the CLI's main) catches ErrorImagiro and reports it.
 #pragma once
 
-#include <stdexcept>
 #include <string>
+
+#include "imagiro/tipos.hpp"
 
 namespace imagiro {
 
-class ErrorImagiro : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+// The library's errors (imagiro/tipos.hpp) are the run-time layer's.
+using ErrorImagiro = Error;
 
 // A failed automatic I/O check; carries the run time's error code.
-class EInOutError : public ErrorImagiro {
+class EInOutError : public ErrorES {
  public:
   explicit EInOutError(int codigo);
-  int Codigo() const { return codigo_; }
-
- private:
-  int codigo_;
 };
 
 // The run time's arithmetic error (division by zero, overflow of a real).
-class EErrorAritmetico : public ErrorImagiro {
+class EErrorAritmetico : public Error {
  public:
-  using ErrorImagiro::ErrorImagiro;
+  using Error::Error;
 };
 
 // A file that cannot be drawn or converted as it stands; the text says why.
-class EImagenNoValida : public ErrorImagiro {
+class EImagenNoValida : public ErrorImagen {
  public:
-  using ErrorImagiro::ErrorImagiro;
+  using ErrorImagen::ErrorImagen;
 };
 
 // The command ends here; its one message has been shown already.
-class EAbandono : public ErrorImagiro {
+class EAbandono : public Error {
  public:
-  EAbandono() : ErrorImagiro("") {}
+  EAbandono() : Error("") {}
 };
 
 // The run time's standard text for an I/O error code.

@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "pipeline/Imagen.hpp"
+#include "imagen/Imagen.hpp"
 
 namespace imagiro {
 

@@ -1,4 +1,4 @@
-#include "pipeline/HistogramaColor.hpp"
+#include "color/HistogramaColor.hpp"
 
 #include <algorithm>
 #include <bit>

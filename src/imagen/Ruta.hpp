@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-namespace imagiro {
+#include "imagiro/tipos.hpp"
 
-enum class Formato { BMP, PIC, TGA, PCX, GIF, QIM };
+namespace imagiro {
 
 // Letters a to z become A to Z; every other byte (ñ included) is kept.
 std::string MayusculasAscii(std::string_view texto);

@@ -1,4 +1,4 @@
-#include "pipeline/Archivo.hpp"
+#include "runtime/Archivo.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -12,7 +12,7 @@
 #include <cstring>
 #include <strings.h>
 
-#include "pipeline/Errores.hpp"
+#include "runtime/Errores.hpp"
 
 namespace imagiro {
 

@@ -1,11 +1,11 @@
-#include "pipeline/Imagen.hpp"
+#include "imagen/Imagen.hpp"
 
 #include <sys/mman.h>
 
 #include <new>
 #include <string>
 
-#include "pipeline/Errores.hpp"
+#include "runtime/Errores.hpp"
 
 namespace imagiro {
 

@@ -1,4 +1,4 @@
-#include "pipeline/Cuantizador.hpp"
+#include "color/Cuantizador.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "pipeline/Real48.hpp"
+#include "real48/Real48.hpp"
 
 #include <cmath>
 #include <limits>
 
-#include "pipeline/Errores.hpp"
+#include "runtime/Errores.hpp"
 
 namespace imagiro {
 

@@ -1,10 +1,10 @@
-#include "pipeline/Archivo.hpp"
+#include "runtime/Archivo.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include "comun/Ayuda.hpp"
-#include "pipeline/Errores.hpp"
+#include "runtime/Errores.hpp"
 
 namespace imagiro {
 namespace {

@@ -7,8 +7,8 @@
 #include <span>
 #include <vector>
 
-#include "pipeline/HistogramaColor.hpp"
-#include "pipeline/Imagen.hpp"
+#include "color/HistogramaColor.hpp"
+#include "imagen/Imagen.hpp"
 
 namespace imagiro {
 

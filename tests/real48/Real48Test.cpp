@@ -1,10 +1,10 @@
-#include "pipeline/Real48.hpp"
+#include "real48/Real48.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "pipeline/Errores.hpp"
+#include "runtime/Errores.hpp"
 
 namespace imagiro {
 namespace {

@@ -10,7 +10,7 @@
 #include <span>
 #include <vector>
 
-#include "pipeline/Imagen.hpp"
+#include "imagen/Imagen.hpp"
 
 namespace imagiro {
 

@@ -1,4 +1,4 @@
-#include "pipeline/Ruta.hpp"
+#include "imagen/Ruta.hpp"
 
 #include <array>
 #include <utility>

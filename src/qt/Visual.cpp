@@ -1,4 +1,4 @@
-#include "pipeline/Visual.hpp"
+#include "qt/Visual.hpp"
 
 #include <QCloseEvent>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "pipeline/Errores.hpp"
+#include "runtime/Errores.hpp"
 
 namespace imagiro {
 
@@ -16,6 +16,6 @@ std::string TextoErrorES(int codigo) {
   }
 }
 
-EInOutError::EInOutError(int codigo) : ErrorImagiro(TextoErrorES(codigo)), codigo_(codigo) {}
+EInOutError::EInOutError(int codigo) : ErrorES(codigo, TextoErrorES(codigo)) {}
 
 }  // namespace imagiro

@@ -1,13 +1,11 @@
-#include "pipeline/Cuantizador.hpp"
+#include "color/Cuantizador.hpp"
 
 #include <algorithm>
 #include <vector>
 
-#include "pipeline/BuscadorColor.hpp"
-#include "pipeline/HistogramaColor.hpp"
-#include "pipeline/Pantalla.hpp"
-#include "pipeline/Real48.hpp"
-#include "pipeline/ReduccionColor.hpp"
+#include "color/BuscadorColor.hpp"
+#include "color/HistogramaColor.hpp"
+#include "color/ReduccionColor.hpp"
 
 namespace imagiro {
 
@@ -57,13 +55,6 @@ Bitmap Cuantizar(const ImagenColor& imagen, const AvanceFilas& avance) {
     if (avance) avance(y + 1);
   }
   return bitmap;
-}
-
-Bitmap CuantizarConIndicador(const ImagenColor& imagen) {
-  if (imagen.Alto() == 0) return Cuantizar(imagen);
-  const Real48 paso = PasoProgreso(imagen.Alto());
-  porciento().Progress(0);
-  return Cuantizar(imagen, [&](std::int32_t filas) { porciento().Progress(ValorProgreso(paso, filas)); });
 }
 
 }  // namespace imagiro

@@ -1,9 +1,9 @@
-#include "pipeline/ReduccionColor.hpp"
+#include "color/ReduccionColor.hpp"
 
 #include <algorithm>
 #include <array>
 
-#include "pipeline/BuscadorColor.hpp"
+#include "color/BuscadorColor.hpp"
 
 namespace imagiro {
 

@@ -1,4 +1,4 @@
-#include "pipeline/BuscadorColor.hpp"
+#include "color/BuscadorColor.hpp"
 
 #include <algorithm>
 #include <array>

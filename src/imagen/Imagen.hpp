@@ -13,17 +13,9 @@
 #include <memory>
 #include <string>
 
+#include "imagiro/tipos.hpp"
+
 namespace imagiro {
-
-struct ColorRGB {
-  std::uint8_t r = 0, g = 0, b = 0;
-  friend bool operator==(const ColorRGB&, const ColorRGB&) = default;
-};
-using Paleta = std::array<ColorRGB, 256>;
-
-// Width and height up to this, and their product up to kMaxPixeles.
-inline constexpr std::int64_t kMaxLado = 65535;
-inline constexpr std::int64_t kMaxPixeles = 268'435'456;
 
 // Refuses, with a clear message, dimensions that are negative, above
 // kMaxLado, or whose product is above kMaxPixeles.

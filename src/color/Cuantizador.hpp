@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "pipeline/Imagen.hpp"
+#include "imagen/Imagen.hpp"
 
 namespace imagiro {
 
@@ -16,8 +16,5 @@ using AvanceFilas = std::function<void(std::int32_t filas)>;
 // more, 256 colours chosen to keep the squared error low, each pixel taking
 // the nearest one, without dithering. Unused palette entries are black.
 Bitmap Cuantizar(const ImagenColor& imagen, const AvanceFilas& avance = {});
-
-// Cuantizar with the gauge set to 0, then moved once per mapped row.
-Bitmap CuantizarConIndicador(const ImagenColor& imagen);
 
 }  // namespace imagiro

@@ -1,0 +1,107 @@
+// IMAGIRO's image library: reads BMP, PCX, GIF, Targa, PIC and QIM files
+// into pictures, writes QIM, PCX and PIC, and converts between them as the
+// program does.
+//
+// Limits: a picture is at most 65535 pixels a side and 268,435,456 pixels in
+// all; a file that promises more is refused before anything is allocated.
+// Errors: every failure throws an imagiro::Error. A file that cannot be
+// opened, read or written throws imagiro::ErrorES with the run time's code and
+// standard text ("File not found", "Read beyond end of file", ...); a file
+// that is not a picture of its format, or that the library cannot read as it
+// stands, throws imagiro::ErrorImagen saying why. A file is written whole or
+// not at all. Every function may be called from several threads at once on
+// different files.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "imagiro/tipos.hpp"
+
+namespace imagiro {
+
+// One line of a file's header listing ("Ancho", "320").
+struct Campo {
+  std::string nombre;
+  std::string valor;
+};
+
+// A picture read from a file: palette indices with a palette, or true
+// colour. Cheap to copy (the pixels are shared).
+class IMAGIRO_API Imagen {
+ public:
+  Formato formato() const;
+  std::int32_t ancho() const;
+  std::int32_t alto() const;
+  // Palette indices (BMP of 1 to 8 bits, PCX, GIF, Targa types 1, 3, 9, 11,
+  // PIC, QIM); false for true colour.
+  bool indexada() const;
+  // The palette of an indexed picture; all black for true colour.
+  const Paleta& paleta() const;
+  // Indexed: row y starts at indices() + y * paso(); null for true colour.
+  const std::uint8_t* indices() const;
+  std::size_t paso() const;
+  // True colour: row y starts at color() + y * ancho(), each 0xffRRGGBB;
+  // null for an indexed picture.
+  const std::uint32_t* color() const;
+  // Every picture as red, green, blue bytes, alto() × ancho() × 3, into
+  // `destino`.
+  void rgb(std::uint8_t* destino) const;
+  // The header listing, as the program's information window shows it;
+  // empty for PIC.
+  const std::vector<Campo>& cabecera() const;
+
+  struct Datos;
+  explicit Imagen(std::shared_ptr<const Datos> datos);
+
+ private:
+  std::shared_ptr<const Datos> datos_;
+};
+
+// The format of a path by its extension (case ignored); none for others.
+IMAGIRO_API std::optional<Formato> FormatoDeRuta(std::string_view ruta);
+IMAGIRO_API std::string_view NombreDeFormato(Formato formato);
+
+// Reads a file, its format taken from its extension or given.
+IMAGIRO_API Imagen Leer(const std::string& ruta);
+IMAGIRO_API Imagen Leer(const std::string& ruta, Formato formato);
+// Only the header listing, without decoding the pixels.
+IMAGIRO_API std::vector<Campo> LeerCabecera(const std::string& ruta);
+
+// Rows of one byte a pixel: row y starts at datos + y * paso.
+struct Pixeles {
+  std::int32_t ancho = 0;
+  std::int32_t alto = 0;
+  const std::uint8_t* datos = nullptr;
+  std::ptrdiff_t paso = 0;
+};
+
+// Palette indices with their palette.
+IMAGIRO_API void EscribirQIM(const std::string& ruta, const Pixeles& indices, const Paleta& paleta);
+IMAGIRO_API void EscribirPCX(const std::string& ruta, const Pixeles& indices, const Paleta& paleta);
+// Grey levels, cut or filled with grey 126 to 512 × 512. The 512-byte
+// header is copied from `plantilla`, or when empty from the installed
+// piccabec.era.
+IMAGIRO_API void EscribirPIC(const std::string& ruta, const Pixeles& grises,
+                             const std::string& plantilla = {});
+
+// The luminance formula of a conversion to PIC: 0.299 R + 0.587 G + 0.114 B,
+// or 0.222 R + 0.707 G + 0.071 B.
+enum class Formula { Americana, Europea };
+struct OpcionesConversion {
+  Formula formula = Formula::Europea;
+  std::string plantilla;  // PIC header template; empty: the usual search
+};
+// Converts as imagiro-cli convert does: BMP, PCX, GIF, Targa and PIC to QIM,
+// QIM to PCX or PIC; the formats from the extensions.
+IMAGIRO_API void Convertir(const std::string& origen, const std::string& destino,
+                           const OpcionesConversion& opciones = {});
+
+IMAGIRO_API std::string_view Version();
+
+}  // namespace imagiro
