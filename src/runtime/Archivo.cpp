@@ -155,6 +155,14 @@ void Archivo::CerrarDescriptor() {
   indice_ = 0;
 }
 
+IdentidadArchivo Archivo::Identidad() const {
+  struct stat st {};
+  if (fd_ < 0 || fstat(fd_, &st) != 0) return {};
+  return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+          static_cast<std::uint64_t>(st.st_size),
+          static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+}
+
 void Archivo::Descartar() {
   CerrarDescriptor();
   if (!temporal_.empty()) ::unlink(temporal_.c_str());

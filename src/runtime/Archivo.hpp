@@ -37,6 +37,16 @@ inline constexpr int kFalloLectura = 30;
 // Asking clears it.
 int IOResult();
 
+// What tells one file from another: the same device, inode, size and time of
+// last change mean the same contents, as far as a reader can tell.
+struct IdentidadArchivo {
+  std::uint64_t dispositivo = 0;
+  std::uint64_t inodo = 0;
+  std::uint64_t tamano = 0;
+  std::int64_t modificado_ns = 0;
+  friend bool operator==(const IdentidadArchivo&, const IdentidadArchivo&) = default;
+};
+
 class Archivo {
  public:
   Archivo() = default;
@@ -70,6 +80,8 @@ class Archivo {
   void Descartar();
 
   bool Abierto() const { return modo_ != Modo::Cerrado; }
+  // The identity of the open file; all zero when none is open.
+  IdentidadArchivo Identidad() const;
 
  private:
   enum class Modo { Cerrado, Lectura, Escritura };

@@ -57,6 +57,28 @@ TEST(Archivo, ReadsBlocksSeeksAndReportsSizeAndEnd) {
   EXPECT_FALSE(f.Abierto());
 }
 
+TEST(Archivo, IdentityTellsAReplacedFileFromTheSameOne) {
+  CarpetaTemporal dir;
+  const std::string ruta = dir.Escribir("a.bin", Bytes(10, 1));
+  Archivo f;
+  f.Asignar(ruta);
+  EXPECT_EQ(f.Identidad(), IdentidadArchivo{});
+  f.Abrir();
+  const IdentidadArchivo primera = f.Identidad();
+  EXPECT_EQ(primera.tamano, 10u);
+
+  Archivo otra;
+  otra.Asignar(ruta);
+  otra.Abrir();
+  EXPECT_EQ(otra.Identidad(), primera);
+  otra.Descartar();
+
+  dir.Escribir("b.bin", Bytes(10, 2));
+  std::filesystem::rename(dir / "b.bin", ruta);
+  otra.Abrir();
+  EXPECT_NE(otra.Identidad(), primera);
+}
+
 TEST(Archivo, LargeReadsMatchTheFileWhateverTheirSize) {
   CarpetaTemporal dir;
   Bytes datos(3 * 1024 * 1024 + 17);
