@@ -344,8 +344,8 @@ TEST_F(BMP, EachFailureShowsOneMessageAndNothingIsShown) {
   tabla_corta.resize(54 + 60);
   Bytes filas_cortas = ArchivoBMP({.ancho = 4, .alto = 4, .bits = 8, .pixeles = Bytes(16, 0)});
   filas_cortas.pop_back();
-  Bytes os2 = ArchivoBMP({.pixeles = {0, 0, 0, 0}});
-  prueba::PonerLE32(os2, 14, 12);
+  Bytes cabecera_20 = ArchivoBMP({.pixeles = {0, 0, 0, 0}});
+  prueba::PonerLE32(cabecera_20, 14, 20);
   const Rechazo casos[] = {
       {"not BM", sin_bm, T::Informacion, "No es un BMP."},
       {"empty file", {}, T::Informacion, "No es un BMP."},
@@ -356,7 +356,7 @@ TEST_F(BMP, EachFailureShowsOneMessageAndNothingIsShown) {
       {"RLE data ends before the last row",
        ArchivoBMP({.ancho = 2, .alto = 2, .bits = 8, .compresion = 1, .pixeles = {2, 1, 0, 0}}),
        T::Error, "Read beyond end of file."},
-      {"OS/2 header", os2, T::Error, "Cabecera de información BMP de 12 bytes no admitida."},
+      {"20-byte header", cabecera_20, T::Error, "Cabecera de información BMP de 20 bytes no admitida."},
       {"2 bits", ArchivoBMP({.bits = 2, .pixeles = {0, 0, 0, 0}}), T::Error,
        "Profundidad de color BMP no admitida: 2 bits por pixel."},
       {"RLE4 on 8 bits", ArchivoBMP({.bits = 8, .compresion = 2}), T::Error,
@@ -551,7 +551,7 @@ TEST_F(BMP, TrueColourToQIMIsTheSameFileEveryTime) {
   EXPECT_EQ(q.paleta[q.filas[0][15]], (ColorRGB{225, 240, 240}));
 }
 
-TEST_F(BMP, ASourceCutAfterTheLoadLeavesNoTarget) {
+TEST_F(BMP, ASourceChangedAfterTheLoadLeavesTheTargetAlone) {
   const std::string ruta = dir.Escribir("imagen.bmp", ArchivoBMP({.ancho = 4, .alto = 2, .pixeles = Bytes(8, 0)}));
   ASSERT_TRUE(EjecutarComando([&] { FormatoBMP::CargarBMP(ruta); }));
   Bytes corto = prueba::LeerTodo(ruta);
@@ -559,7 +559,7 @@ TEST_F(BMP, ASourceCutAfterTheLoadLeavesNoTarget) {
   dir.Escribir("imagen.bmp", corto);
   const std::string destino = dir.Escribir("viejo.qim", {1, 2, 3});
   EXPECT_FALSE(Convertir(destino));
-  EXPECT_EQ(UnicoMensaje(), "Read beyond end of file.");
+  EXPECT_EQ(UnicoMensaje(), "La imagen BMP ha cambiado desde que se cargó.");
   EXPECT_EQ(prueba::LeerTodo(destino), (Bytes{1, 2, 3}));
 }
 

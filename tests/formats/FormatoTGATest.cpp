@@ -394,7 +394,7 @@ TEST_F(TGA, ToQIMOfAFileChangedSinceTheLoadLeavesTheTargetAlone) {
   dir.Escribir("c.tga", Cabecera(3, 2, 2, 8, kArriba) + Bytes{1, 2, 3});
   dir.Escribir("viejo.qim", {1, 2, 3});
   EXPECT_FALSE(Convertir(dir / "viejo.qim"));
-  EXPECT_EQ(UnicoMensaje(), "Read beyond end of file.");
+  EXPECT_EQ(UnicoMensaje(), "La imagen TGA ha cambiado desde que se cargó.");
   EXPECT_EQ(prueba::LeerTodo(dir / "viejo.qim"), (Bytes{1, 2, 3}));
 }
 
