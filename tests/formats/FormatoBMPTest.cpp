@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "comun/Ayuda.hpp"
 #include "formats/Formatos.hpp"
 #include "pipeline/Estado.hpp"
@@ -329,6 +332,25 @@ TEST_F(BMP, FullColourDepths) {
   EXPECT_TRUE(e.visor().Visible());
 }
 
+// The full-colour path does not move the gauge, and a height of 0 is an
+// empty picture.
+TEST_F(BMP, FullColourLeavesTheGaugeAloneAndMayBeEmpty) {
+  for (const std::uint16_t bits : {std::uint16_t{16}, std::uint16_t{24}, std::uint16_t{32}}) {
+    e.indicador.Olvidar();
+    ASSERT_TRUE(Cargar({.ancho = 1, .alto = 3, .bits = bits, .pixeles = Bytes(12, 0)})) << bits;
+    EXPECT_TRUE(e.indicador.Valores().empty()) << bits;
+    EXPECT_TRUE(e.visor().Visible()) << bits;
+  }
+  e.cajas.Olvidar();
+  VisorSinPantalla& visor = e.NuevoVisor();
+  ASSERT_TRUE(Cargar({.ancho = 2, .alto = 0, .bits = 24}));
+  EXPECT_TRUE(e.cajas.Mostradas().empty());
+  EXPECT_TRUE(visor.Visible());
+  ASSERT_NE(visor.Color(), nullptr);
+  EXPECT_EQ(visor.Color()->Alto(), 0);
+  EXPECT_EQ(visor.Color()->Ancho(), 2);
+}
+
 struct Rechazo {
   const char* caso;
   Bytes archivo;
@@ -529,7 +551,10 @@ TEST_F(BMP, TrueColourToQIMKeepsEveryColourExactly) {
       EXPECT_EQ(q.paleta[q.filas[0][x]], c.colores[x]) << c.nombre << " x=" << x;
     }
     EXPECT_EQ(prueba::LeerTodo(destino)[14], 8) << c.nombre;  // bits per pixel
-    EXPECT_EQ(e.indicador.Valores().back(), 100) << c.nombre;
+    // Once from 0 to 100, while the pixels are mapped: never back down.
+    const std::vector<std::int32_t> v = e.indicador.Valores();
+    EXPECT_TRUE(std::adjacent_find(v.begin(), v.end(), std::greater_equal<>()) == v.end()) << c.nombre;
+    EXPECT_EQ(v.back(), 100) << c.nombre;
     EXPECT_FALSE(e.indicador.Visible()) << c.nombre;
   }
 }
