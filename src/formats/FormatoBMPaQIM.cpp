@@ -1,5 +1,5 @@
+#include "codecs/QIM.hpp"
 #include "formats/FormatoBMP.hpp"
-#include "formats/FormatoQIM.hpp"
 #include "runtime/Errores.hpp"
 #include "pipeline/Pantalla.hpp"
 
@@ -15,9 +15,6 @@ void BMPaQIM(const std::string& destino) {
     throw EImagenNoValida("La imagen BMP ha cambiado desde que se cargó");
   }
   const Geometria g = ComprobarCabecera();
-  Archivo qim;
-  qim.Asignar(destino);
-  qim.Crear();
   porciento().Visible(true);
   // The step first, whatever the depth: 0 rows is an arithmetic error.
   const codec::Progreso avance = ProgresoEnIndicador(g.alto);
@@ -31,13 +28,8 @@ void BMPaQIM(const std::string& destino) {
     bitmap = codec::bmp::DecodificarIndexada(e.fuente, g, e.TablaColoresBMP, avance);
   }
   e.fuente.Cerrar();
-  const auto cabecera = FormatoQIM::CabeceraYPaleta(g.ancho, g.alto, 8, bitmap.PaletaAdjunta());
-  qim.EscribirBloque(cabecera.data(), cabecera.size());
-  for (std::int32_t y = 0; y < g.alto; ++y) {
-    qim.EscribirBloque(bitmap.Fila(y), static_cast<std::size_t>(g.ancho));
-  }
+  codec::qim::Escribir(destino, bitmap);
   porciento().Visible(false);
-  qim.Cerrar();
 }
 
 }  // namespace imagiro::FormatoBMP

@@ -1,6 +1,6 @@
 #include <string>
 
-#include "formats/FormatoQIM.hpp"
+#include "codecs/QIM.hpp"
 #include "formats/FormatoTGA.hpp"
 #include "runtime/Errores.hpp"
 #include "pipeline/Pantalla.hpp"
@@ -24,9 +24,6 @@ void TGAaQIM(const std::string& destino) {
   }
   if (d.clase != codec::tga::Clase::Color) LeerPaletaTGA();
 
-  Archivo qim;
-  qim.Asignar(destino);
-  qim.Crear();
   porciento().Visible(true);
   // The step first, whatever the type: 0 rows is an arithmetic error.
   const codec::Progreso avance = ProgresoEnIndicador(c.Alto());
@@ -35,14 +32,9 @@ void TGAaQIM(const std::string& destino) {
   const Bitmap bitmap = d.clase == codec::tga::Clase::Color
                             ? CuantizarConIndicador(codec::tga::LeerColor(s.fuente, c, {}))
                             : codec::tga::LeerIndices(s.fuente, c, s.PaletaTGA, avance);
-  const auto cabecera = FormatoQIM::CabeceraYPaleta(c.Ancho(), c.Alto(), 8, bitmap.PaletaAdjunta());
-  qim.EscribirBloque(cabecera.data(), cabecera.size());
-  for (std::int32_t y = 0; y < bitmap.Alto(); ++y) {
-    qim.EscribirBloque(bitmap.Fila(y), static_cast<std::size_t>(bitmap.Ancho()));
-  }
-  porciento().Visible(false);
   s.fuente.Cerrar();
-  qim.Cerrar();
+  codec::qim::Escribir(destino, bitmap);
+  porciento().Visible(false);
 }
 
 }  // namespace imagiro::FormatoTGA
