@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 
 #include "comun/Ayuda.hpp"
@@ -688,16 +689,32 @@ TEST_F(BMP, OS2ListingsShowTheFieldsTheirHeaderHasAndZeroForTheRest) {
                                       "Resoluc. vertic.: 0", "Indices tabla col.: 0", "Indices signific.: 0"}));
 }
 
+// Another file in the source's place, or the same file rewritten: the
+// conversion refuses with one message and writes nothing.
 TEST_F(BMP, ASourceChangedAfterTheLoadLeavesTheTargetAlone) {
-  const std::string ruta = dir.Escribir("imagen.bmp", ArchivoBMP({.ancho = 4, .alto = 2, .pixeles = Bytes(8, 0)}));
-  ASSERT_TRUE(EjecutarComando([&] { FormatoBMP::CargarBMP(ruta); }));
-  Bytes corto = prueba::LeerTodo(ruta);
-  corto.resize(corto.size() - 1);
-  dir.Escribir("imagen.bmp", corto);
-  const std::string destino = dir.Escribir("viejo.qim", {1, 2, 3});
-  EXPECT_FALSE(Convertir(destino));
-  EXPECT_EQ(UnicoMensaje(), "La imagen BMP ha cambiado desde que se cargó.");
-  EXPECT_EQ(prueba::LeerTodo(destino), (Bytes{1, 2, 3}));
+  const Bytes cargado = ArchivoBMP({.ancho = 4, .alto = 2, .pixeles = Bytes(8, 0)});
+  Bytes corto = cargado;
+  corto.pop_back();
+  const std::pair<const char*, std::function<void(const std::string&)>> casos[] = {
+      {"rewritten one byte shorter", [&](const std::string&) { dir.Escribir("imagen.bmp", corto); }},
+      {"replaced by a file of the same size",
+       [&](const std::string& ruta) {
+         std::filesystem::rename(dir.Escribir("otra.bmp", ArchivoBMP({.ancho = 4, .alto = 2, .pixeles = Bytes(8, 9)})),
+                                 ruta);
+       }},
+  };
+  for (const auto& [caso, cambiar] : casos) {
+    const std::string ruta = dir.Escribir("imagen.bmp", cargado);
+    ASSERT_TRUE(EjecutarComando([&] { FormatoBMP::CargarBMP(ruta); })) << caso;
+    cambiar(ruta);
+    const std::string viejo = dir.Escribir("viejo.qim", {1, 2, 3});
+    e.cajas.Olvidar();
+    EXPECT_FALSE(Convertir(viejo)) << caso;
+    EXPECT_EQ(UnicoMensaje(), "La imagen BMP ha cambiado desde que se cargó.") << caso;
+    EXPECT_EQ(prueba::LeerTodo(viejo), (Bytes{1, 2, 3})) << caso;
+    EXPECT_FALSE(Convertir(dir / "nuevo.qim")) << caso;
+    EXPECT_FALSE(prueba::Existe(dir / "nuevo.qim")) << caso;
+  }
 }
 
 }  // namespace
