@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "runtime/Errores.hpp"
 #include "pipeline/Estado.hpp"
 #include "pipeline/SinPantalla.hpp"
@@ -135,6 +137,23 @@ TEST(Bitmap, RowsStartAtMultiplesOfFourAndStartAtIndexZero) {
   EXPECT_EQ(BytesPorFila(1, 1, 4), 4u);
   EXPECT_EQ(BytesPorFila(5, 4, 4), 4u);
   EXPECT_EQ(BytesPorFila(3, 24, 4), 12u);
+}
+
+// Large pictures reuse the memory of the last one freed: it must come back
+// zeroed, whichever kind of picture held it.
+TEST(Bitmap, ALargePictureStartsAtZeroAfterAnotherWasFreedInItsPlace) {
+  for (int vuelta = 0; vuelta < 3; ++vuelta) {
+    {
+      ImagenColor color(2048, 1024);
+      for (std::int32_t y = 0; y < color.Alto(); ++y) std::fill_n(color.Fila(y), color.Ancho(), 0xffffffffu);
+    }
+    Bitmap b(4096, 2048);
+    for (const std::int32_t y : {0, 1023, 2047}) {
+      const std::uint8_t* fila = b.Fila(y);
+      EXPECT_TRUE(std::all_of(fila, fila + b.Paso(), [](std::uint8_t v) { return v == 0; })) << y;
+    }
+    std::fill_n(b.Datos(), b.Paso() * 2048, std::uint8_t{7});
+  }
 }
 
 }  // namespace
