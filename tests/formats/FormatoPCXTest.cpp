@@ -448,6 +448,14 @@ TEST_F(PCX, EachFailureShowsOneMessageAndDrawsNothing) {
   planos_cortos.bits = 1;
   planos_cortos.xmax = 16;  // 17 pixels in planes of 2 bytes
   planos_cortos.bytes_linea = 2;
+  Cabecera color_corta = De256(3, 1, 3);
+  color_corta.planos = 3;
+  color_corta.bytes_linea = 2;  // 3 pixels in planes of 2 bytes
+  Cabecera mono_corta = De256(9, 1, 3);
+  mono_corta.bits = 1;
+  mono_corta.bytes_linea = 1;  // 9 pixels in 8 bits
+  Cabecera color_cortada = De256(4, 4, 3);
+  color_cortada.planos = 4;
   const std::string kFin = "Read beyond end of file.";
   const Fallo casos[] = {
       {"header cut", Bytes(bueno.begin(), bueno.begin() + 100), Tipo::Advertencia, "Error reading file - "},
@@ -467,6 +475,11 @@ TEST_F(PCX, EachFailureShowsOneMessageAndDrawsNothing) {
        "Las líneas de la imagen PCX son más cortas que su anchura."},
       {"planes shorter than the width", ArchivoPCX(planos_cortos, Bytes(8, 0)), Tipo::Error,
        "Las líneas de la imagen PCX son más cortas que su anchura."},
+      {"true-colour planes shorter than the width", ArchivoPCX(color_corta, Bytes(6, 0)), Tipo::Error,
+       "Las líneas de la imagen PCX son más cortas que su anchura."},
+      {"one bit, a line shorter than the width", ArchivoPCX(mono_corta, Bytes(1, 0)), Tipo::Error,
+       "Las líneas de la imagen PCX son más cortas que su anchura."},
+      {"true colour, lines cut", ArchivoPCX(color_cortada, Bytes(60, 1)), Tipo::Error, kFin},
   };
   for (const Fallo& c : casos) {
     e.cajas.Olvidar();
