@@ -64,8 +64,10 @@ int OrdenInfo(const std::string& ruta, std::ostream& salida, std::ostream& error
   const auto formato = FormatoConocido(ruta);
   if (!formato) return ErrorDeUso(errores, "formato desconocido: " + ruta);
   Sesion sesion(errores);
-  if (!sesion.Cargar(ruta, *formato)) return kSalidaFallo;
   const ModuloFormato& m = ModuloDe(*formato);
+  if (!sesion.Cargar(ruta, *formato) && !(m.SoloCabecera != nullptr && m.SoloCabecera())) {
+    return kSalidaFallo;
+  }
   if (m.Info == nullptr) {
     errores << "imagiro-cli: las imagenes " << NombreDeFormato(*formato)
             << " no tienen cabecera que listar\n";
