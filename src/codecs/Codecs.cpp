@@ -1,5 +1,10 @@
 #include "codecs/Codecs.hpp"
 
+#include "codecs/BMP.hpp"
+#include "codecs/GIF.hpp"
+#include "codecs/PCX.hpp"
+#include "codecs/QIM.hpp"
+#include "codecs/TGA.hpp"
 #include "runtime/Archivo.hpp"
 #include "runtime/Errores.hpp"
 
@@ -21,10 +26,13 @@ void Abrir(Archivo& fuente, const std::string& ruta) {
 Leido Leer(Formato formato, const std::string& ruta, const Progreso& progreso) {
   Archivo fuente;
   Abrir(fuente, ruta);
-  (void)progreso;
   switch (formato) {
-    default:
-      SinCodec(formato);
+    case Formato::BMP: return bmp::Leer(fuente, progreso);
+    case Formato::TGA: return tga::Leer(fuente, progreso);
+    case Formato::PCX: return pcx::Leer(fuente, progreso);
+    case Formato::GIF: return gif::Leer(fuente, progreso);
+    case Formato::QIM: return qim::Leer(fuente, progreso);
+    default: SinCodec(formato);
   }
 }
 
@@ -32,8 +40,12 @@ Listado Listar(Formato formato, const std::string& ruta) {
   Archivo fuente;
   Abrir(fuente, ruta);
   switch (formato) {
-    default:
-      SinCodec(formato);
+    case Formato::BMP: return bmp::Listar(fuente);
+    case Formato::TGA: return tga::Listar(fuente);
+    case Formato::PCX: return pcx::Listar(fuente);
+    case Formato::GIF: return gif::Listar(fuente);
+    case Formato::QIM: return qim::Listar(fuente);
+    default: SinCodec(formato);
   }
 }
 
