@@ -78,6 +78,16 @@ set(CPACK_DEBIAN_PROGRAMAS_DESCRIPTION
 set(CPACK_DEBIAN_PROGRAMAS_PACKAGE_DEPENDS "qt6-qpa-plugins")
 # The fonts that stand in for the windows' Arial and decorative faces.
 set(CPACK_DEBIAN_PROGRAMAS_PACKAGE_RECOMMENDS "fonts-liberation2, fonts-urw-base35")
+# dpkg-shlibdeps cannot tell that libimagiro.so.1 comes from a package built
+# beside it: a program linked with it says so itself.
+foreach(programa imagiro imagiro-cli)
+  if(TARGET ${programa})
+    get_target_property(enlazadas ${programa} LINK_LIBRARIES)
+    if("imagiro_lib" IN_LIST enlazadas OR "imagiro::imagiro" IN_LIST enlazadas)
+      set(CPACK_COMPONENT_PROGRAMAS_DEPENDS biblioteca)
+    endif()
+  endif()
+endforeach()
 
 set(CPACK_DEBIAN_BIBLIOTECA_PACKAGE_SECTION libs)
 set(CPACK_DEBIAN_BIBLIOTECA_DESCRIPTION
