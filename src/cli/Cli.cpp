@@ -137,11 +137,14 @@ int OrdenConvert(const std::vector<std::string>& args, std::ostream& errores) {
     return ErrorDeUso(errores, "--formula y --plantilla solo sirven para convertir a PIC");
   }
 
+  const FormatoQIM::OpcionesPIC opciones{
+      americana.value_or(false) ? codec::pic::Formula::Americana : codec::pic::Formula::Europea, plantilla};
   Sesion sesion(errores);
-  sesion.cajas().Responder(americana.value_or(false));
-  FormatoQIM::estado().plantilla_pic = plantilla;
   if (!sesion.Cargar(origen, *desde)) return kSalidaFallo;
-  return EjecutarComando([&] { convertir(destino); }) ? kSalidaBien : kSalidaFallo;
+  return EjecutarComando([&] {
+           if (*hacia == Formato::PIC) return FormatoQIM::QIMaPIC(destino, opciones);
+           convertir(destino);
+         }) ? kSalidaBien : kSalidaFallo;
 }
 
 }  // namespace
