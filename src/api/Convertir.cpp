@@ -13,12 +13,6 @@ namespace imagiro {
 
 namespace {
 
-Formato FormatoDe(const std::string& ruta) {
-  const auto formato = FormatoDeRuta(ruta);
-  if (!formato) throw EImagenNoValida("formato desconocido: " + ruta);
-  return *formato;
-}
-
 // The picture as palette indices: true colour through the colour reducer,
 // exact up to 256 colours.
 Bitmap Indexada(codec::Picture imagen) {
@@ -36,8 +30,8 @@ codec::pic::Opciones OpcionesPIC(const OpcionesConversion& o) {
 
 void Convertir(const std::string& origen, const std::string& destino,
                const OpcionesConversion& opciones) {
-  const Formato desde = FormatoDe(origen);
-  const Formato hacia = FormatoDe(destino);
+  const Formato desde = codec::FormatoConocido(origen);
+  const Formato hacia = codec::FormatoConocido(destino);
   if (hacia != Formato::QIM && hacia != Formato::PCX && hacia != Formato::PIC) {
     throw EImagenNoValida("no se pueden escribir ficheros " + std::string(NombreDeFormato(hacia)));
   }

@@ -20,6 +20,12 @@ void Abrir(Archivo& fuente, const std::string& ruta) {
 
 }  // namespace
 
+Formato FormatoConocido(const std::string& ruta) {
+  const auto formato = FormatoDeRuta(ruta);
+  if (!formato) throw EImagenNoValida("formato desconocido: " + ruta);
+  return *formato;
+}
+
 Leido Leer(Formato formato, const std::string& ruta, const Progreso& progreso) {
   Archivo fuente;
   Abrir(fuente, ruta);
