@@ -1,6 +1,7 @@
 // A program that knows IMAGIRO only by its installed headers and library:
 // it writes a QIM into the folder it is given, reads it back, converts it,
-// and prints what it found.
+// writes a PIC with the library's own header template, and prints what it
+// found.
 #include <imagiro/imagiro.hpp>
 
 #include <cstdint>
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
     imagiro::Convertir(carpeta + "/prueba.qim", carpeta + "/copia.qim");
     const imagiro::Imagen copia = imagiro::Leer(carpeta + "/copia.qim");
     std::printf("copia: %d x %d\n", copia.ancho(), copia.alto());
+    imagiro::EscribirPIC(carpeta + "/gris.pic", {.ancho = 3, .alto = 2, .datos = pixeles, .paso = 3});
     imagiro::Leer(carpeta + "/no-esta.qim");
   } catch (const imagiro::ErrorES& e) {
     std::printf("error %d: %s\n", e.Codigo(), e.what());
