@@ -92,6 +92,10 @@ endforeach()
 set(CPACK_DEBIAN_BIBLIOTECA_PACKAGE_SECTION libs)
 set(CPACK_DEBIAN_BIBLIOTECA_DESCRIPTION
     "image library of IMAGIRO, for a course on computer vision\n${sobre_imagiro}\n\nThis package holds the shared library.")
+# The PIC header template the library takes when given none is the
+# programs' (share/imagiro): a file whose name does not change with the
+# SONAME stays out of the library's package.
+set(CPACK_DEBIAN_BIBLIOTECA_PACKAGE_RECOMMENDS imagiro)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
 # ldconfig runs from a trigger, as Debian asks. Naming a postinst and a

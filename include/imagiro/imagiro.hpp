@@ -85,7 +85,8 @@ IMAGIRO_API void EscribirQIM(const std::string& ruta, const Pixeles& indices, co
 IMAGIRO_API void EscribirPCX(const std::string& ruta, const Pixeles& indices, const Paleta& paleta);
 // Grey levels, cut or filled with grey 126 to 512 × 512. The 512-byte
 // header is copied from the file `plantilla`, or when empty from the
-// piccabec.era installed with the library (share/imagiro of its prefix).
+// piccabec.era installed with the programs beside the library
+// (share/imagiro of its prefix; the imagiro package in Debian).
 IMAGIRO_API void EscribirPIC(const std::string& ruta, const Pixeles& grises,
                              const std::string& plantilla = {});
 
