@@ -190,8 +190,10 @@ void Archivo::Abrir(Comprobacion c) {
 void Archivo::Crear(Comprobacion c) {
   Descartar();
   struct stat st;
-  if (nombre_.empty()) {
-    Fallo(codigo_es::kArchivoNoEncontrado);
+  // A file name that a wildcard test could never open again, or none.
+  const std::string hoja = nombre_.substr(nombre_.rfind('/') + 1);
+  if (hoja.empty() || hoja.find_first_of("*?") != std::string::npos) {
+    Fallo(codigo_es::kNombreNoValido);
   } else if (::stat(nombre_.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
     Fallo(codigo_es::kAccesoDenegado);
   } else {
