@@ -113,6 +113,7 @@ void Teclear(Escena& e, const std::string& nombre) {
   const auto espera = CuandoAparezca<TFArchivos>([&](TFArchivos& d) {
     QTest::keyClicks(d.EArchivo, QString::fromStdString(nombre));
     QTest::mouseClick(d.SpeedButton1, Qt::LeftButton);
+    if (d.isVisible()) QTest::keyClick(&d, Qt::Key_Escape);  // the load did not start
   });
   QTest::mouseClick(e.menu.SpeedButton1, Qt::LeftButton);
 }
@@ -317,6 +318,7 @@ class ClicsTest : public QObject {
         QTest::keyClicks(d.EArchivo, QString::fromUtf8(c.tecleado));
         QTest::mouseClick(d.SpeedButton1, Qt::LeftButton);
         cerrado = d.isHidden();
+        if (!cerrado) QTest::keyClick(&d, Qt::Key_Escape);
       });
       QTest::mouseClick(e.menu.*c.boton, Qt::LeftButton);
       QVERIFY2(cerrado, origen);
