@@ -22,6 +22,23 @@ enum { kRolRuta = Qt::UserRole };
 
 std::string ALocal(const QString& texto) { return QFile::encodeName(texto).toStdString(); }
 
+// Every letter upper-cased, one by one (a letter whose capital is two
+// letters stays as it is).
+QString MayusculasTodas(const QString& texto) {
+  QString mayusculas;
+  mayusculas.reserve(texto.size());
+  for (const uint c : texto.toUcs4()) mayusculas.append(QChar::fromUcs4(QChar::toUpper(c)));
+  return mayusculas;
+}
+
+// Letters a to z become A to Z; every other character is kept.
+QString MayusculasAZ(QString texto) {
+  for (QChar& c : texto) {
+    if (c >= u'a' && c <= u'z') c = QChar(c.unicode() - u'a' + u'A');
+  }
+  return texto;
+}
+
 // Upper-case entry: the edit's text by the rule of its use.
 class ValidadorMayusculas final : public QValidator {
  public:
@@ -37,20 +54,6 @@ class ValidadorMayusculas final : public QValidator {
 
 }  // namespace
 
-QString MayusculasTodas(const QString& texto) {
-  QString mayusculas;
-  mayusculas.reserve(texto.size());
-  for (const uint c : texto.toUcs4()) mayusculas.append(QChar::fromUcs4(QChar::toUpper(c)));
-  return mayusculas;
-}
-
-QString MayusculasAZ(QString texto) {
-  for (QChar& c : texto) {
-    if (c >= u'a' && c <= u'z') c = QChar(c.unicode() - u'a' + u'A');
-  }
-  return texto;
-}
-
 TEditArchivo::TEditArchivo(Uso uso, QWidget* parent) : QLineEdit(parent), uso_(uso) {
   setValidator(new ValidadorMayusculas(this));
 }
@@ -64,13 +67,10 @@ void TEditArchivo::PonerMascara(const QString& mascara) {
   selectAll();
 }
 
+// By the keyboard, QLineEdit selects its whole text itself.
 void TEditArchivo::focusInEvent(QFocusEvent* evento) {
   QLineEdit::focusInEvent(evento);
-  if (evento->reason() == Qt::MouseFocusReason) primer_clic_ = true;
-  if (evento->reason() == Qt::TabFocusReason || evento->reason() == Qt::BacktabFocusReason ||
-      evento->reason() == Qt::ShortcutFocusReason) {
-    selectAll();
-  }
+  primer_clic_ = evento->reason() == Qt::MouseFocusReason;
 }
 
 void TEditArchivo::mousePressEvent(QMouseEvent* evento) {

@@ -23,12 +23,6 @@ namespace imagiro {
 // upper-cased, and the name is always joined to the folder.
 enum class Uso { Abrir, Guardar };
 
-// Every letter upper-cased, one by one (a letter whose capital is two
-// letters stays as it is).
-QString MayusculasTodas(const QString& texto);
-// Letters a to z become A to Z; every other character is kept.
-QString MayusculasAZ(QString texto);
-
 // The file-name edit EArchivo: upper-case entry by the rule of its use. It
 // selects its whole text when a mask is placed in it and when it gets the
 // focus by the keyboard or by a first click, so that typing replaces the
