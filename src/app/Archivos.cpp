@@ -10,7 +10,7 @@ namespace imagiro {
 
 TFArchivos::TFArchivos(TFMenuPPal& menu) : QDialog(&menu), menu_(menu) {
   setWindowTitle(QStringLiteral("Explorador de Archivos"));
-  CrearControlesArchivo(this, kFiltroArchivos);
+  CrearControlesArchivo(this, kFiltroArchivos, Uso::Abrir);
   Label5 = new QLabel(QStringLiteral("Mos&trar archivos del tipo:"), GroupBox1);
   Label5->setBuddy(FilterComboBox1);
   Rejilla->addWidget(Label5, 3, 0);
@@ -36,42 +36,39 @@ void TFArchivos::showEvent(QShowEvent* evento) {
 void TFArchivos::FormShow() { FormatoGIF::SalidaAlVisor(); }
 
 void TFArchivos::SpeedButton1Click() {
-  EjecutarComando([this] { CargarImagen(); });
+  EjecutarComando([this] {
+    const QString nombre = EArchivo->text();
+    if (nombre.isEmpty() || nombre.front() == u'*') return;
+    CargarRuta(menu_, RutaElegida(), [this] { close(); });
+  });
 }
 
 void TFArchivos::FileListBox1DblClick() { SpeedButton1Click(); }
 
 void TFArchivos::CancelBtnClick() { close(); }
 
-void TFArchivos::CargarImagen() {
-  const QString nombre = EArchivo->text();
-  if (nombre.isEmpty() || nombre.front() == u'*') return;
-  if (FormatoCargado.Primero({Formato::BMP, Formato::PIC, Formato::TGA, Formato::PCX,
-                              Formato::GIF, Formato::QIM})) {
-    menu_.FVerimagen->close();
-  }
-  menu_.NuevoVisor();
-  porciento().Visible(true);
-  close();
-  FormatoCargado.Limpiar();
-
-  const std::string ruta = RutaElegida();
-  if (const auto formato = FormatoDeRuta(ruta)) {
-    ModuloDe(*formato).Cargar(ruta);
-    FormatoCargado[*formato] = true;
-  }
+void CargarRuta(TFMenuPPal& menu, const std::string& ruta,
+                const std::function<void()>& cerrar_dialogo) {
+  const bool bien = CargarFormato(FormatoDeRuta(ruta), ruta, [&] {
+    if (FormatoCargado.Primero({Formato::BMP, Formato::PIC, Formato::TGA, Formato::PCX,
+                                Formato::GIF, Formato::QIM})) {
+      menu.FVerimagen->close();
+    }
+    menu.NuevoVisor();
+    if (cerrar_dialogo) cerrar_dialogo();
+  });
+  if (!bien) return;
 
   const bool a_qim = FormatoCargado.Primero({Formato::PCX, Formato::PIC, Formato::GIF,
                                              Formato::BMP, Formato::TGA})
                          .has_value();
-  menu_.Guardarcomo1->setEnabled(a_qim);
-  menu_.btnsaveqim->setEnabled(a_qim);
+  menu.Guardarcomo1->setEnabled(a_qim);
+  menu.btnsaveqim->setEnabled(a_qim);
   const bool desde_qim = FormatoCargado[Formato::QIM];
-  menu_.Guardar1->setEnabled(desde_qim);
-  menu_.btnsavepcx->setEnabled(desde_qim);
-  menu_.btnsavepic->setEnabled(desde_qim);
-  porciento().Visible(false);
-  menu_.bhelp->setEnabled(true);
+  menu.Guardar1->setEnabled(desde_qim);
+  menu.btnsavepcx->setEnabled(desde_qim);
+  menu.btnsavepic->setEnabled(desde_qim);
+  menu.bhelp->setEnabled(true);
 }
 
 }  // namespace imagiro

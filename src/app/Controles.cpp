@@ -2,22 +2,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFocusEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QStorageInfo>
+#include <QValidator>
 #include <QVBoxLayout>
-
-#include "imagen/Ruta.hpp"
 
 namespace imagiro {
 
 namespace {
-
-QString MayusculasAsciiQ(QString texto) {
-  for (QChar& c : texto) {
-    if (c >= u'a' && c <= u'z') c = QChar(c.unicode() - u'a' + u'A');
-  }
-  return texto;
-}
 
 // "*.*" means every file, with or without a dot.
 QString PatronDeMascara(const QString& mascara) {
@@ -28,24 +22,69 @@ enum { kRolRuta = Qt::UserRole };
 
 std::string ALocal(const QString& texto) { return QFile::encodeName(texto).toStdString(); }
 
-std::string NombreDelEdit(const QLineEdit& edit, const TFileListBox& archivos) {
-  const QString elegido = archivos.Elegido();
-  return elegido.isEmpty() ? MayusculasAscii(ALocal(edit.text())) : ALocal(elegido);
+// Every letter upper-cased, one by one (a letter whose capital is two
+// letters stays as it is).
+QString MayusculasTodas(const QString& texto) {
+  QString mayusculas;
+  mayusculas.reserve(texto.size());
+  for (const uint c : texto.toUcs4()) mayusculas.append(QChar::fromUcs4(QChar::toUpper(c)));
+  return mayusculas;
 }
+
+// Letters a to z become A to Z; every other character is kept.
+QString MayusculasAZ(QString texto) {
+  for (QChar& c : texto) {
+    if (c >= u'a' && c <= u'z') c = QChar(c.unicode() - u'a' + u'A');
+  }
+  return texto;
+}
+
+// Upper-case entry: the edit's text by the rule of its use.
+class ValidadorMayusculas final : public QValidator {
+ public:
+  explicit ValidadorMayusculas(TEditArchivo* edit) : QValidator(edit), edit_(edit) {}
+  State validate(QString& texto, int&) const override {
+    texto = edit_->EnMayusculas(texto);
+    return Acceptable;
+  }
+
+ private:
+  TEditArchivo* edit_;
+};
 
 }  // namespace
 
-QValidator::State ValidadorMayusculas::validate(QString& texto, int&) const {
-  texto = MayusculasAsciiQ(texto);
-  return Acceptable;
+TEditArchivo::TEditArchivo(Uso uso, QWidget* parent) : QLineEdit(parent), uso_(uso) {
+  setValidator(new ValidadorMayusculas(this));
 }
 
-TFileListBox::TFileListBox(QLineEdit* edit, QWidget* parent) : QListWidget(parent), edit_(edit) {
+QString TEditArchivo::EnMayusculas(const QString& texto) const {
+  return uso_ == Uso::Abrir ? MayusculasTodas(texto) : MayusculasAZ(texto);
+}
+
+void TEditArchivo::PonerMascara(const QString& mascara) {
+  setText(mascara);
+  selectAll();
+}
+
+// By the keyboard, QLineEdit selects its whole text itself.
+void TEditArchivo::focusInEvent(QFocusEvent* evento) {
+  QLineEdit::focusInEvent(evento);
+  primer_clic_ = evento->reason() == Qt::MouseFocusReason;
+}
+
+void TEditArchivo::mousePressEvent(QMouseEvent* evento) {
+  QLineEdit::mousePressEvent(evento);
+  if (primer_clic_) selectAll();
+  primer_clic_ = false;
+}
+
+TFileListBox::TFileListBox(TEditArchivo* edit, QWidget* parent) : QListWidget(parent), edit_(edit) {
   connect(this, &QListWidget::itemSelectionChanged, this, [this] {
     const QList<QListWidgetItem*> elegidos = selectedItems();
     if (elegidos.isEmpty()) return;
     elegido_ = elegidos.front()->text();
-    edit_->setText(MayusculasAsciiQ(elegido_));
+    edit_->setText(edit_->EnMayusculas(elegido_));
   });
   connect(this, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem*) {
     if (al_doble_clic_) al_doble_clic_();
@@ -63,13 +102,21 @@ void TFileListBox::PonerDirectorio(const QString& directorio) {
 }
 
 QString TFileListBox::Elegido() const {
-  return !elegido_.isEmpty() && edit_->text() == MayusculasAsciiQ(elegido_) ? elegido_ : QString();
+  return !elegido_.isEmpty() && edit_->text() == edit_->EnMayusculas(elegido_) ? elegido_ : QString();
+}
+
+void TFileListBox::keyPressEvent(QKeyEvent* evento) {
+  if ((evento->key() == Qt::Key_Return || evento->key() == Qt::Key_Enter) && al_intro_) {
+    al_intro_();
+    return;
+  }
+  QListWidget::keyPressEvent(evento);
 }
 
 void TFileListBox::Actualizar() {
   clear();
   elegido_.clear();
-  edit_->setText(mascara_);
+  edit_->PonerMascara(mascara_);
   if (directorio_.isEmpty() || mascara_.isEmpty()) return;
   const QDir dir(directorio_);
   addItems(dir.entryList({PatronDeMascara(mascara_)}, QDir::Files | QDir::Hidden | QDir::System,
@@ -148,11 +195,10 @@ std::string ConstruirRuta(const std::string& directorio, const std::string& nomb
   return directorio + '/' + nombre;
 }
 
-
-void ControlesArchivo::CrearControlesArchivo(QWidget* dialogo, const QString& filtro) {
+void ControlesArchivo::CrearControlesArchivo(QWidget* dialogo, const QString& filtro, Uso uso) {
+  uso_ = uso;
   GroupBox1 = new QGroupBox(dialogo);
-  EArchivo = new QLineEdit(GroupBox1);
-  EArchivo->setValidator(new ValidadorMayusculas(EArchivo));
+  EArchivo = new TEditArchivo(uso, GroupBox1);
   FileListBox1 = new TFileListBox(EArchivo, GroupBox1);
   Lruta = new QLabel(GroupBox1);
   Lruta->setMinimumWidth(1);
@@ -183,11 +229,16 @@ void ControlesArchivo::CrearControlesArchivo(QWidget* dialogo, const QString& fi
 }
 
 std::string ControlesArchivo::RutaElegida() const {
-  return ConstruirRuta(ALocal(DirectoryListBox1->Directorio()),
-                       NombreDelEdit(*EArchivo, *FileListBox1));
+  const QString elegido = FileListBox1->Elegido();
+  if (!elegido.isEmpty()) return ConstruirRuta(ALocal(DirectoryListBox1->Directorio()), ALocal(elegido));
+  const QString nombre = EArchivo->EnMayusculas(EArchivo->text());
+  if (uso_ == Uso::Abrir && nombre.startsWith(u'/')) return ALocal(nombre);
+  return ConstruirRuta(ALocal(DirectoryListBox1->Directorio()), ALocal(nombre));
 }
 
 void ControlesArchivo::Disponer(QWidget* dialogo, QPushButton* orden, QPushButton* salir) const {
+  QObject::connect(EArchivo, &QLineEdit::returnPressed, orden, &QPushButton::click);
+  FileListBox1->AlIntro([orden] { orden->click(); });
   auto* botones = new QHBoxLayout;
   botones->addWidget(orden);
   botones->addStretch();

@@ -15,20 +15,37 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QValidator>
 
 namespace imagiro {
 
-// Letters a to z typed or placed become A to Z.
-class ValidadorMayusculas final : public QValidator {
+// What a dialog's name is for. To open: every letter is upper-cased, and a
+// name that begins with "/" is a whole path. To write: the letters a to z are
+// upper-cased, and the name is always joined to the folder.
+enum class Uso { Abrir, Guardar };
+
+// The file-name edit EArchivo: upper-case entry by the rule of its use. It
+// selects its whole text when a mask is placed in it and when it gets the
+// focus by the keyboard or by a first click, so that typing replaces the
+// mask.
+class TEditArchivo final : public QLineEdit {
  public:
-  using QValidator::QValidator;
-  State validate(QString& texto, int& posicion) const override;
+  TEditArchivo(Uso uso, QWidget* parent);
+
+  QString EnMayusculas(const QString& texto) const;
+  void PonerMascara(const QString& mascara);
+
+ protected:
+  void focusInEvent(QFocusEvent* evento) override;
+  void mousePressEvent(QMouseEvent* evento) override;
+
+ private:
+  Uso uso_;
+  bool primer_clic_ = false;
 };
 
 class TFileListBox final : public QListWidget {
  public:
-  TFileListBox(QLineEdit* edit, QWidget* parent);
+  TFileListBox(TEditArchivo* edit, QWidget* parent);
 
   void PonerMascara(const QString& mascara);
   void PonerDirectorio(const QString& directorio);
@@ -36,15 +53,20 @@ class TFileListBox final : public QListWidget {
   // edit still shows it; otherwise empty.
   QString Elegido() const;
   void AlDobleClic(std::function<void()> accion) { al_doble_clic_ = std::move(accion); }
+  void AlIntro(std::function<void()> accion) { al_intro_ = std::move(accion); }
+
+ protected:
+  void keyPressEvent(QKeyEvent* evento) override;
 
  private:
   void Actualizar();
 
-  QLineEdit* edit_;
+  TEditArchivo* edit_;
   QString mascara_;
   QString directorio_;
   QString elegido_;
   std::function<void()> al_doble_clic_;
+  std::function<void()> al_intro_;
 };
 
 class TDirectoryListBox final : public QListWidget {
@@ -92,19 +114,24 @@ struct ControlesArchivo {
   QLabel* Label2 = nullptr;  // "&Carpetas"
   QLabel* Lruta = nullptr;
   QLabel* Label6 = nullptr;  // "Uni&dad Origen"
-  QLineEdit* EArchivo = nullptr;
+  TEditArchivo* EArchivo = nullptr;
   TFileListBox* FileListBox1 = nullptr;
   TDirectoryListBox* DirectoryListBox1 = nullptr;
   TDriveComboBox* DriveComboBox1 = nullptr;
   TFilterComboBox* FilterComboBox1 = nullptr;
 
-  void CrearControlesArchivo(QWidget* dialogo, const QString& filtro);
+  void CrearControlesArchivo(QWidget* dialogo, const QString& filtro, Uso uso);
   // The dialog's layout: the group box, then the command button on the left
-  // and the exit button on the right.
+  // and the exit button on the right. Enter in the edit or in the file list
+  // presses the command button.
   void Disponer(QWidget* dialogo, QPushButton* orden, QPushButton* salir) const;
   // The full path the dialog's command works on: the directory and the file
-  // chosen in the list, or else the edit's text upper-cased.
+  // chosen in the list, or else the edit's text upper-cased (to open, a text
+  // that begins with "/" alone).
   std::string RutaElegida() const;
+
+ private:
+  Uso uso_ = Uso::Abrir;
 };
 
 }  // namespace imagiro

@@ -20,7 +20,7 @@ std::optional<Conversion> ElegirConversion(const QString& filtro,
 
 TFGuardar::TFGuardar(QWidget* parent, const QString& filtro) : QDialog(parent) {
   setWindowTitle(QStringLiteral("Transformación de la Imagen a formato QIM"));
-  CrearControlesArchivo(this, filtro);
+  CrearControlesArchivo(this, filtro, Uso::Guardar);
 
   SpeedButton1 = new QPushButton(QStringLiteral("&Salvar Imagen"), this);
   SpeedButton1->setAutoDefault(false);

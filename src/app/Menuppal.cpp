@@ -1,8 +1,14 @@
 #include "app/Menuppal.hpp"
 
 #include <QDateTime>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QLocale>
 #include <QMenuBar>
+#include <QMimeData>
+#include <QShortcut>
 
 #include "app/Acercade.hpp"
 #include "app/Archivos.hpp"
@@ -11,6 +17,7 @@
 #include "app/Recursos.hpp"
 #include "formats/Formatos.hpp"
 #include "pipeline/Estado.hpp"
+#include "pipeline/Pantalla.hpp"
 
 namespace imagiro {
 
@@ -37,6 +44,14 @@ void DesignarInfo(ListaInfo* lista) {
   InstalarEntorno(e);
 }
 
+// The first local file that a drag carries; empty when there is none.
+QString FicheroArrastrado(const QMimeData* datos) {
+  for (const QUrl& url : datos->urls()) {
+    if (url.isLocalFile()) return url.toLocalFile();
+  }
+  return {};
+}
+
 }  // namespace
 
 QString FormatoHora(const QLocale& local) {
@@ -54,7 +69,7 @@ QString FormatoHora(const QLocale& local) {
 TFMenuPPal::TFMenuPPal() {
   setWindowTitle(QStringLiteral("Menu Principal"));
 
-  QMenu* archivo = menuBar()->addMenu(QStringLiteral("&Archivo"));
+  QMenu* archivo = MenuArchivo = menuBar()->addMenu(QStringLiteral("&Archivo"));
   Abrir1 = archivo->addAction(QStringLiteral("&Abrir"), this, [this] { Abrir1Click(); });
   Abrir1->setShortcut(QKeySequence(QStringLiteral("Ctrl+O")));
   Cerrar1 = archivo->addAction(QStringLiteral("&Cerrar"), this, [this] { Cerrar1Click(); });
@@ -68,7 +83,7 @@ TFMenuPPal::TFMenuPPal() {
   archivo->addSeparator();
   Salir1 = archivo->addAction(QStringLiteral("&Salir"), this, [this] { Salir1Click(); });
   Salir1->setShortcut(QKeySequence(QStringLiteral("Ctrl+X")));
-  QMenu* ayuda = menuBar()->addMenu(QStringLiteral("&Ayuda"));
+  QMenu* ayuda = MenuAyuda = menuBar()->addMenu(QStringLiteral("&Ayuda"));
   InformacindelaImagen1 = ayuda->addAction(QStringLiteral("&Información de la Imagen..."), this,
                                            [this] { InformacindelaImagen1Click(); });
   Acercade1 = ayuda->addAction(QStringLiteral("&Acerca de..."), this, [this] { Acercade1Click(); });
@@ -126,6 +141,8 @@ TFMenuPPal::TFMenuPPal() {
   e.indicador = porciento;
   InstalarEntorno(e);
 
+  setAcceptDrops(true);
+
   Timer1.setInterval(1000);
   connect(&Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
   Timer1.start();
@@ -141,9 +158,44 @@ TFMenuPPal::~TFMenuPPal() {
 void TFMenuPPal::NuevoVisor() {
   auto* nuevo = new TFVerimagen(this);
   nuevo->AlCerrar([this] { VisorCerrado(); });
+  AtenderAtajos(nuevo);
   if (FVerimagen) FVerimagen->deleteLater();
   FVerimagen = nuevo;
   Designar(nuevo);
+}
+
+void TFMenuPPal::AtenderAtajos(QWidget* ventana) {
+  for (QMenu* menu : {MenuArchivo, MenuAyuda}) {
+    ventana->addActions(menu->actions());
+    // The access key of the menu's title opens it on the main window. Both
+    // menus have the same key: each press opens the next of them, as on the
+    // main window.
+    auto* tecla = new QShortcut(QKeySequence::mnemonic(menu->title()), ventana);
+    auto abrir = [this, menu] {
+      activateWindow();
+      menuBar()->setActiveAction(menu->menuAction());
+    };
+    connect(tecla, &QShortcut::activated, this, abrir);
+    connect(tecla, &QShortcut::activatedAmbiguously, this, abrir);
+  }
+}
+
+void TFMenuPPal::AbrirFichero(const QString& fichero) {
+  const QFileInfo info(fichero);
+  QDir::setCurrent(info.absolutePath());
+  EjecutarComando([&] { CargarRuta(*this, QFile::encodeName(info.absoluteFilePath()).toStdString()); });
+}
+
+void TFMenuPPal::dragEnterEvent(QDragEnterEvent* evento) {
+  if (!FicheroArrastrado(evento->mimeData()).isEmpty()) evento->acceptProposedAction();
+}
+
+void TFMenuPPal::dropEvent(QDropEvent* evento) {
+  const QString fichero = FicheroArrastrado(evento->mimeData());
+  if (fichero.isEmpty()) return;
+  evento->acceptProposedAction();
+  // Once the drop has ended: the load may show a box.
+  QTimer::singleShot(0, this, [this, fichero] { AbrirFichero(fichero); });
 }
 
 void TFMenuPPal::VisorCerrado() {

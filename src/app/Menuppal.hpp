@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMainWindow>
+#include <QMenu>
 #include <QPointer>
 #include <QTimer>
 #include <QToolButton>
@@ -27,6 +28,12 @@ class TFMenuPPal final : public QMainWindow {
 
   // Replaces the viewer by a new, hidden one that FVerimagen designates.
   void NuevoVisor();
+  // Loads a file as if it had been chosen in the open dialog: its folder
+  // becomes the current directory, and the load dispatch runs on its path.
+  void AbrirFichero(const QString& fichero);
+  // Makes the menu's shortcuts and access keys work while `ventana`, a
+  // window of the program that is not modal, has the focus.
+  void AtenderAtajos(QWidget* ventana);
 
   // Commands.
   void Abrir1Click();
@@ -73,6 +80,13 @@ class TFMenuPPal final : public QMainWindow {
   QTimer Timer1;
 
   QPointer<TFVerimagen> FVerimagen;
+  QMenu* MenuArchivo;
+  QMenu* MenuAyuda;
+
+ protected:
+  // A file dropped on the window is loaded as AbrirFichero does.
+  void dragEnterEvent(QDragEnterEvent* evento) override;
+  void dropEvent(QDropEvent* evento) override;
 
  private:
   void AbrirArchivos(const QString& filtro);

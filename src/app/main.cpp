@@ -1,7 +1,10 @@
 // IMAGIRO: the main window, the splash for five seconds, the first hidden
-// viewer, then the message loop until the main window is closed.
+// viewer, then the message loop until the main window is closed. A file named
+// on the command line is loaded once the main window is up.
 #include <QApplication>
+#include <QFile>
 #include <QScreen>
+#include <QTimer>
 
 #include "app/Cajas.hpp"
 #include "app/Menuppal.hpp"
@@ -24,5 +27,9 @@ int main(int argc, char* argv[]) {
   // The whole screen also where no window manager maximises windows.
   FMenuPPal.setGeometry(FMenuPPal.screen()->availableGeometry());
   FMenuPPal.showMaximized();
+  if (argc > 1) {
+    const QString fichero = QFile::decodeName(argv[1]);
+    QTimer::singleShot(0, &FMenuPPal, [&FMenuPPal, fichero] { FMenuPPal.AbrirFichero(fichero); });
+  }
   return QApplication::exec();
 }

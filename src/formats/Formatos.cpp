@@ -27,11 +27,13 @@ const std::array<ModuloFormato, 6> kModulos{{
 
 const ModuloFormato& ModuloDe(Formato f) { return kModulos[static_cast<std::size_t>(f)]; }
 
-bool CargarFormato(Formato f, const std::string& ruta) {
+bool CargarFormato(std::optional<Formato> f, const std::string& ruta,
+                   const std::function<void()>& al_empezar) {
   porciento().Visible(true);
+  if (al_empezar) al_empezar();
   FormatoCargado.Limpiar();
-  const bool bien = EjecutarComando([&] { ModuloDe(f).Cargar(ruta); });
-  if (bien) FormatoCargado[f] = true;
+  const bool bien = !f || EjecutarComando([&] { ModuloDe(*f).Cargar(ruta); });
+  if (f && bien) FormatoCargado[*f] = true;
   porciento().Visible(false);
   return bien;
 }

@@ -2,6 +2,8 @@
 // information command and the conversions of the GUI and the CLI.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,11 +24,14 @@ struct ModuloFormato {
 
 const ModuloFormato& ModuloDe(Formato f);
 
-// Loads a file as the load dispatch does, without a screen of its own: the
-// gauge shown, the flags cleared, the load entry run inside the command
-// boundary, its flag set when it ran to its end, the gauge hidden. True when
-// the file was drawn.
-bool CargarFormato(Formato f, const std::string& ruta);
+// Loads a file as the load dispatch does: the gauge shown, then
+// `al_empezar`, what a screen does there (the GUI replaces its viewer and
+// closes its dialog), the flags cleared, the load entry of `f` run inside the
+// command boundary, its flag set when it ran to its end, the gauge hidden.
+// With no format, nothing is loaded and no flag is set. True when the load
+// ran to its end.
+bool CargarFormato(std::optional<Formato> f, const std::string& ruta,
+                   const std::function<void()>& al_empezar = {});
 
 // Every module back to its start-up state.
 void ReiniciarModulos();

@@ -3,6 +3,8 @@
 #include <QCloseEvent>
 #include <QPainter>
 
+#include "qt/ImagenQt.hpp"
+
 namespace imagiro {
 
 namespace {
@@ -64,23 +66,13 @@ void TFVerimagen::DimensionarImagen(std::int32_t ancho, std::int32_t alto) {
 void TFVerimagen::CopiarImagen(Bitmap bitmap) {
   Imagen->PonerImagen(QImage());
   fuente_ = std::move(bitmap);
-  const Bitmap& b = std::get<Bitmap>(fuente_);
-  QImage imagen(b.Datos(), b.Ancho(), b.Alto(), static_cast<qsizetype>(b.Paso()),
-                QImage::Format_Indexed8);
-  QList<QRgb> colores;
-  colores.reserve(256);
-  for (const ColorRGB& c : b.PaletaAdjunta()) colores.push_back(qRgb(c.r, c.g, c.b));
-  imagen.setColorTable(colores);
-  Imagen->PonerImagen(imagen);
+  Imagen->PonerImagen(ImagenQt(std::get<Bitmap>(fuente_)));
 }
 
 void TFVerimagen::CopiarImagen(ImagenColor imagen) {
   Imagen->PonerImagen(QImage());
   fuente_ = std::move(imagen);
-  const ImagenColor& c = std::get<ImagenColor>(fuente_);
-  const auto* datos = c.Alto() > 0 ? reinterpret_cast<const uchar*>(c.Fila(0)) : nullptr;
-  Imagen->PonerImagen(QImage(datos, c.Ancho(), c.Alto(), static_cast<qsizetype>(c.Paso()),
-                             QImage::Format_RGB32));
+  Imagen->PonerImagen(ImagenQt(std::get<ImagenColor>(fuente_)));
 }
 
 void TFVerimagen::FijarTamano(int ancho, int alto) { resize(ancho, alto); }

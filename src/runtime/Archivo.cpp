@@ -1,6 +1,5 @@
 #include "runtime/Archivo.hpp"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,9 +9,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
 #include "runtime/Errores.hpp"
+#include "runtime/Mayusculas.hpp"
 
 namespace imagiro {
 
@@ -49,27 +48,6 @@ std::string Carpeta(const std::string& ruta) {
   if (barra == std::string::npos) return ".";
   if (barra == 0) return "/";
   return ruta.substr(0, barra);
-}
-
-// The name to open: the path itself when it exists, else the entry of its
-// folder whose name matches without regard to case (the first in byte order).
-std::string ResolverMayusculas(const std::string& ruta) {
-  struct stat st;
-  if (ruta.empty() || ::stat(ruta.c_str(), &st) == 0 || errno != ENOENT) return ruta;
-  const auto barra = ruta.rfind('/');
-  const std::string hoja = barra == std::string::npos ? ruta : ruta.substr(barra + 1);
-  if (hoja.empty()) return ruta;
-  DIR* dir = ::opendir(Carpeta(ruta).c_str());
-  if (dir == nullptr) return ruta;
-  std::string mejor;
-  while (const dirent* e = ::readdir(dir)) {
-    if (::strcasecmp(e->d_name, hoja.c_str()) == 0 && (mejor.empty() || mejor > e->d_name)) {
-      mejor = e->d_name;
-    }
-  }
-  ::closedir(dir);
-  if (mejor.empty()) return ruta;
-  return barra == std::string::npos ? mejor : ruta.substr(0, barra + 1) + mejor;
 }
 
 // pread/pwrite that go on after partial transfers and interruptions.
@@ -190,8 +168,10 @@ void Archivo::Abrir(Comprobacion c) {
 void Archivo::Crear(Comprobacion c) {
   Descartar();
   struct stat st;
-  if (nombre_.empty()) {
-    Fallo(codigo_es::kArchivoNoEncontrado);
+  // A file name that a wildcard test could never open again, or none.
+  const std::string hoja = nombre_.substr(nombre_.rfind('/') + 1);
+  if (hoja.empty() || hoja.find_first_of("*?") != std::string::npos) {
+    Fallo(codigo_es::kNombreNoValido);
   } else if (::stat(nombre_.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
     Fallo(codigo_es::kAccesoDenegado);
   } else {

@@ -1,4 +1,5 @@
 #include <QDir>
+#include <filesystem>
 #include <QtTest>
 
 #include "Prueba.hpp"
@@ -50,11 +51,8 @@ class ArchivosTest : public QObject {
     d.FileListBox1->setCurrentRow(1);
     QCOMPARE(d.EArchivo->text(), QStringLiteral("GATO.QIM"));
     d.EArchivo->clear();
-    for (const QChar c : QStringLiteral("ñandú.qim")) {  // typed, key by key
-      QKeyEvent tecla(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-      QApplication::sendEvent(d.EArchivo, &tecla);
-    }
-    QCOMPARE(d.EArchivo->text(), QStringLiteral("ñANDú.QIM"));
+    prueba::Teclear(d.EArchivo, QStringLiteral("ñandú.qim"));
+    QCOMPARE(d.EArchivo->text(), QStringLiteral("ÑANDÚ.QIM"));  // every letter
 
     const QString sub = QDir(QString::fromStdString(e.carpeta.Ruta().string())).filePath("sub");
     auto* item = d.DirectoryListBox1->findItems(QStringLiteral("sub"), Qt::MatchEndsWith).value(0);
@@ -188,6 +186,35 @@ class ArchivosTest : public QObject {
     QVERIFY(!e.menu.Guardar1->isEnabled());
     QVERIFY(!e.menu.btnsaveqim->isEnabled());
     QVERIFY(e.menu.porciento->isHidden());
+  }
+
+  void AWholePathAndEveryLetterAreOpenedWithoutRegardToCase() {
+    struct Caso {
+      std::string en_disco;  // under the scratch folder
+      QString tecleado;      // "~" stands for the scratch folder
+      std::string titulo;    // the viewer's caption; "~" as above
+    };
+    const Caso casos[] = {
+        {"Árbol.qim", "árbol.qim", "~/ÁRBOL.QIM"},
+        {"ñandú.QIM", "ÑANDÚ.qim", "~/ÑANDÚ.QIM"},
+        {"Fotos/Año/gato.qim", "~/fotos/año/gato.qim", "~/FOTOS/AÑO/GATO.QIM"},
+        {"Fotos/gato.qim", "~/Fotos/GATO.QIM", "~/FOTOS/GATO.QIM"},
+    };
+    for (const Caso& c : casos) {
+      Escena e;
+      const std::string raiz = e.carpeta.Ruta().string();
+      std::filesystem::create_directories((e.carpeta.Ruta() / c.en_disco).parent_path());
+      e.QIM(c.en_disco, 3, 2);
+      TFArchivos d(e.menu);
+      d.show();
+      prueba::Teclear(d.EArchivo, QString(c.tecleado).replace(u'~', QString::fromStdString(raiz)));
+      QTest::keyClick(d.EArchivo, Qt::Key_Return);
+      QVERIFY2(e.entorno.cajas.Mostradas().empty(), c.en_disco.c_str());
+      QVERIFY2(FormatoCargado[Formato::QIM], c.en_disco.c_str());
+      std::string titulo = c.titulo;
+      titulo.replace(0, 1, MayusculasAscii(raiz));
+      QCOMPARE(e.menu.FVerimagen->windowTitle().toStdString(), titulo);
+    }
   }
 
   void PathsDoNotDoubleTheSeparator() {

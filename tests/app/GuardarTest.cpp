@@ -95,6 +95,19 @@ class GuardarTest : public QObject {
     QVERIFY(e.menu.Guardar1->isEnabled());
   }
 
+  void OnlyTheLettersAToZAreUpperCased() {
+    Escena e;
+    e.QIM("A.QIM");
+    e.Cargar("A.QIM");
+    TFGuardar d(&e.menu, QStringLiteral("Imagen PCX (*.PCX)|*.PCX"));
+    d.show();
+    prueba::Teclear(d.EArchivo, QStringLiteral("árbol.pcx"));
+    QCOMPARE(d.EArchivo->text(), QStringLiteral("áRBOL.PCX"));
+    QTest::mouseClick(d.SpeedButton1, Qt::LeftButton);
+    QVERIFY(d.isHidden());
+    QVERIFY(prueba::Existe(e.carpeta / "áRBOL.PCX"));
+  }
+
   void SalirClosesWithoutWriting() {
     Escena e;
     TFGuardar d(&e.menu, kFiltroPCX);

@@ -1,3 +1,5 @@
+#include <QDir>
+#include <QMimeData>
 #include <QtTest>
 
 #include "Prueba.hpp"
@@ -57,57 +59,105 @@ class MenuppalTest : public QObject {
     QVERIFY(m.FVerimagen && m.FVerimagen->isHidden());
   }
 
-  void TheOpenCommandsSetTheirFilters() {
-    Escena e;
+  void TheMenuAnswersWhileTheViewerHasTheFocus() {
     struct Caso {
-      void (TFMenuPPal::*comando)();
-      QString filtro;
+      QKeySequence teclas;
+      Qt::Key item;  // the item chosen in the menu the keys open; none for a shortcut
+      QString esperado;
     };
     const Caso casos[] = {
-        {&TFMenuPPal::Abrir1Click, kFiltroArchivos},
-        {&TFMenuPPal::SpeedButton3Click, "Imagen QIM (*.QIM)|*.QIM"},
-        {&TFMenuPPal::SpeedButton4Click, "Imagen BMP (*.BMP)|*.BMP"},
-        {&TFMenuPPal::SpeedButton5Click, "Imagen PCX (*.PCX)|*.PCX"},
-        {&TFMenuPPal::SpeedButton6Click, "Imagen GIF (*.GIF)|*.GIF"},
-        {&TFMenuPPal::SpeedButton2Click, "Imagen TGA (*.TGA)|*.TGA"},
-        {&TFMenuPPal::verpic1Click, "Imagen PIC (*.PIC)|*.PIC"},
+        {QKeySequence(QStringLiteral("Ctrl+O")), Qt::Key_unknown, QStringLiteral("Explorador de Archivos")},
+        {QKeySequence(QStringLiteral("Ctrl+G")), Qt::Key_unknown, QStringLiteral("Paso de imagen QIM a PCX")},
+        {QKeySequence(QStringLiteral("Alt+A")), Qt::Key_A, QStringLiteral("Explorador de Archivos")},
+        {QKeySequence(QStringLiteral("Alt+A")), Qt::Key_P, QStringLiteral("Paso de imagen QIM a PCX")},
+        {QKeySequence(QStringLiteral("Ctrl+C")), Qt::Key_unknown, QStringLiteral("viewer closed")},
+        {QKeySequence(QStringLiteral("Ctrl+X")), Qt::Key_unknown, QStringLiteral("main window closed")},
     };
     for (const Caso& c : casos) {
-      QString filtro, mascara;
-      const auto espera = CuandoAparezca<TFArchivos>([&](TFArchivos& d) {
-        filtro = d.FilterComboBox1->Filtro();
-        mascara = d.EArchivo->text();
-        d.CancelBtn->click();
+      Escena e;
+      e.menu.show();
+      e.QIM("A.QIM");
+      e.Cargar("A.QIM");
+      TFVerimagen* visor = e.menu.FVerimagen;
+      QTRY_COMPARE(QApplication::activeWindow(), visor);
+      QWidget* foco = QApplication::focusWidget() ? QApplication::focusWidget() : visor;
+      QCOMPARE(foco->window(), visor);
+
+      QString visto;
+      const auto espera = prueba::Espera([&] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w || !w->isVisible()) return false;
+        visto = w->windowTitle();
+        QTest::keyClick(w, Qt::Key_Escape);
+        return true;
       });
-      (e.menu.*c.comando)();
-      QCOMPARE(filtro, c.filtro);
-      QCOMPARE(mascara, c.filtro.section(u'|', 1, 1));
+      QTest::keySequence(foco, c.teclas);
+      if (c.item != Qt::Key_unknown) {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        // Both menus have the access key A: Right moves on to the next.
+        if (menu && menu != e.menu.MenuArchivo) QTest::keyClick(menu, Qt::Key_Right);
+        menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY2(menu == e.menu.MenuArchivo, qPrintable(c.teclas.toString()));
+        QTest::keyClick(menu, c.item);
+      }
+      if (visto.isEmpty() && !visor->isVisible()) visto = QStringLiteral("viewer closed");
+      if (!e.menu.isVisible()) visto = QStringLiteral("main window closed");
+      QCOMPARE(visto, c.esperado);
     }
   }
 
-  void TheSaveCommandsSetTheirFiltersAndCaptions() {
-    Escena e;
-    struct Caso {
-      void (TFMenuPPal::*comando)();
-      QString filtro;
-      QString titulo;
-    };
-    const Caso casos[] = {
-        {&TFMenuPPal::Guardarcomo1Click, kFiltroQIM, QStringLiteral("Transformación de la Imagen a formato QIM")},
-        {&TFMenuPPal::Guardar1Click, kFiltroPCX, QStringLiteral("Paso de imagen QIM a PCX")},
-        {&TFMenuPPal::salvarapic1Click, kFiltroPIC, QStringLiteral("Paso de imagen QIM a PIC")},
-    };
-    for (const Caso& c : casos) {
-      QString filtro, titulo;
-      const auto espera = CuandoAparezca<TFGuardar>([&](TFGuardar& d) {
-        filtro = d.FilterComboBox1->Filtro();
-        titulo = d.windowTitle();
-        d.CancelBtn->click();
-      });
-      (e.menu.*c.comando)();
-      QCOMPARE(filtro, c.filtro);
-      QCOMPARE(titulo, c.titulo);
+  void AFileNamedOrDroppedLoadsAsIfChosenInTheOpenDialog() {
+    enum class Como { Argumento, Soltado };
+    for (const Como como : {Como::Argumento, Como::Soltado}) {
+      Escena e;
+      e.menu.show();
+      prueba::CarpetaTemporal otra;
+      const std::string fichero = otra.Escribir("gato.qim", prueba::ArchivoQIM(4, 3, prueba::Bytes(12, 1)));
+      const QString ruta = QString::fromStdString(fichero);
+      if (como == Como::Argumento) {
+        e.menu.AbrirFichero(ruta);
+      } else {
+        QMimeData datos;
+        datos.setUrls({QUrl(QStringLiteral("https://example.org/a.qim")), QUrl::fromLocalFile(ruta)});
+        QDragEnterEvent entra(QPoint(50, 50), Qt::CopyAction, &datos, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&e.menu, &entra);
+        QVERIFY(entra.isAccepted());
+        QDropEvent suelta(QPointF(50, 50), Qt::CopyAction, &datos, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&e.menu, &suelta);
+        QVERIFY(suelta.isAccepted());
+        QTRY_VERIFY(FormatoCargado[Formato::QIM]);
+      }
+      QVERIFY(e.entorno.cajas.Mostradas().empty());
+      QVERIFY(FormatoCargado[Formato::QIM]);
+      QVERIFY(e.menu.FVerimagen->isVisible());
+      QCOMPARE(e.menu.FVerimagen->windowTitle().toStdString(), MayusculasAscii(fichero));
+      QVERIFY(e.menu.Guardar1->isEnabled());
+      QVERIFY(e.menu.bhelp->isEnabled());
+      // Its folder is the one the dialogs start in.
+      QCOMPARE(QDir::currentPath().toStdString(), otra.Ruta().string());
     }
+  }
+
+  void AFileThatCannotBeLoadedGivesItsOneMessage() {
+    Escena e;
+    e.menu.show();
+    e.carpeta.Escribir("MALO.QIM", prueba::Bytes(2000, 'X'));
+    e.menu.AbrirFichero(QString::fromStdString(e.carpeta / "MALO.QIM"));
+    e.menu.AbrirFichero(QString::fromStdString(e.carpeta / "FALTA.QIM"));
+    const auto& cajas = e.entorno.cajas.Mostradas();
+    QCOMPARE(cajas.size(), size_t{2});
+    QCOMPARE(cajas[0].texto, std::string("No es un QIM."));
+    QCOMPARE(cajas[1].texto, "Can't open file - " + e.carpeta / "FALTA.QIM");
+    QVERIFY(e.menu.isVisible());
+    QVERIFY(!FormatoCargado[Formato::QIM]);
+    QVERIFY(e.menu.FVerimagen->isHidden());
+
+    // Something other than a local file is refused.
+    QMimeData datos;
+    datos.setText(QStringLiteral("texto"));
+    QDragEnterEvent entra(QPoint(50, 50), Qt::CopyAction, &datos, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&e.menu, &entra);
+    QVERIFY(!entra.isAccepted());
   }
 
   void CerrarClosesTheViewerAsItsCloseBoxDoes() {

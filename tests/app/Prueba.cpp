@@ -1,6 +1,7 @@
 #include "Prueba.hpp"
 
 #include <QDir>
+#include <QTest>
 
 #include "app/Archivos.hpp"
 #include "formats/Formatos.hpp"
@@ -36,6 +37,14 @@ void Escena::Cargar(const std::string& nombre) {
   dialogo.DirectoryListBox1->PonerDirectorio(QString::fromStdString(carpeta.Ruta().string()));
   dialogo.EArchivo->setText(QString::fromStdString(nombre));
   dialogo.SpeedButton1Click();
+}
+
+void Teclear(QWidget* w, const QString& texto) {
+  for (const QChar c : texto) {
+    const char16_t u = c.toUpper().unicode();
+    const auto tecla = u < 0x80 ? static_cast<Qt::Key>(u) : Qt::Key_unknown;
+    QTest::sendKeyEvent(QTest::Click, w, tecla, QString(c), Qt::NoModifier);
+  }
 }
 
 namespace {

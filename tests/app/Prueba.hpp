@@ -36,6 +36,9 @@ class Escena {
   QString anterior_;
 };
 
+// Types `texto` into `w` key by key, letters of every script included.
+void Teclear(QWidget* w, const QString& texto);
+
 // Looks for its window from the event loop until it has found it or is
 // destroyed.
 class [[nodiscard]] Espera {

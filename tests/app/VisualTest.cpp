@@ -2,6 +2,7 @@
 #include <QtTest>
 
 #include "pipeline/Estado.hpp"
+#include "qt/ImagenQt.hpp"
 #include "qt/Visual.hpp"
 
 namespace imagiro {
@@ -49,6 +50,32 @@ class VisualTest : public QObject {
     const QImage& imagen = visor_.Imagen->Imagen();
     QCOMPARE(imagen.format(), QImage::Format_RGB32);
     QCOMPARE(imagen.pixel(2, 1), qRgb(1, 2, 3));
+  }
+
+  void TheAdapterReadsThePicturesOwnBytes() {
+    Bitmap b(3, 2);  // rows padded to 4 bytes
+    b.PaletaAdjunta()[5] = {1, 2, 3};
+    b.PaletaAdjunta()[255] = {250, 251, 252};
+    b.PonerPixel(2, 0, 5);
+    b.PonerPixel(0, 1, 255);
+    const QImage q = ImagenQt(b);
+    QCOMPARE(q.format(), QImage::Format_Indexed8);
+    QCOMPARE(q.size(), QSize(3, 2));
+    QCOMPARE(q.constBits(), b.Datos());
+    QCOMPARE(q.bytesPerLine(), qsizetype{4});
+    QCOMPARE(q.colorCount(), 256);
+    QCOMPARE(q.pixel(2, 0), qRgb(1, 2, 3));
+    QCOMPARE(q.pixel(0, 1), qRgb(250, 251, 252));
+
+    ImagenColor c(2, 1);
+    c.PonerPixel(1, 0, ImagenColor::Rgb(9, 8, 7));
+    const QImage qc = ImagenQt(c);
+    QCOMPARE(qc.format(), QImage::Format_RGB32);
+    QCOMPARE(qc.constBits(), reinterpret_cast<const uchar*>(c.Fila(0)));
+    QCOMPARE(qc.pixel(1, 0), qRgb(9, 8, 7));
+    // Pictures without pixels.
+    QVERIFY(ImagenQt(ImagenColor(4, 0)).isNull());
+    QVERIFY(ImagenQt(Bitmap(0, 3)).isNull());
   }
 
   void ScrollsWhenTheImageIsLargerThanTheWindow() {

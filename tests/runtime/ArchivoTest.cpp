@@ -237,6 +237,28 @@ TEST(Archivo, DiskFullOnWriteIsReportedAndNothingIsLeft) {
   EXPECT_FALSE(prueba::Existe(dir / "LLENO.QIM"));
 }
 
+TEST(Archivo, CreateRefusesANameThatHoldsAWildcardOrIsEmpty) {
+  CarpetaTemporal dir;
+  for (const std::string& nombre :
+       {std::string(), dir / "", dir / "*.PCX", dir / "*.PCXSALIDA", dir / "FOTO?.QIM", std::string("*")}) {
+    Archivo f;
+    f.Asignar(nombre);
+    EXPECT_EQ(CodigoDe([&] { f.Crear(); }), 3) << nombre;
+    EXPECT_FALSE(f.Abierto());
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Ruta()), {}), 0);
+  EXPECT_EQ(TextoErrorES(3), "Invalid filename");
+
+  // Only the last component counts: a folder may hold a star.
+  std::filesystem::create_directory(dir.Ruta() / "a*b");
+  Archivo g;
+  g.Asignar(dir / "a*b/BIEN.PCX");
+  g.Crear();
+  g.EscribirBloque("ok", 2);
+  g.Cerrar();
+  EXPECT_EQ(prueba::LeerTodo(dir / "a*b/BIEN.PCX"), (Bytes{'o', 'k'}));
+}
+
 TEST(Archivo, CreateInAFolderWithoutWriteAccessIsAccessDenied) {
   if (::geteuid() == 0) GTEST_SKIP() << "root writes everywhere";
   CarpetaTemporal dir;
