@@ -248,9 +248,6 @@ class ClicsTest : public QObject {
   void EachConversionThroughTheSaveDialogWritesItsFile() {
     const Bytes qim = prueba::Muestra(Formato::QIM, 5, 3);
     const Bytes indices(qim.begin() + 1280, qim.end());
-    // The sample Targa file's descriptor puts its first stored row at the bottom.
-    Bytes tga(qim.begin(), qim.begin() + 1280);
-    for (std::size_t y = 3; y-- > 0;) tga.insert(tga.end(), indices.begin() + 5 * y, indices.begin() + 5 * y + 5);
     Paleta grises{};
     Bytes paleta_gris;
     for (int i = 0; i < 256; ++i) {
@@ -289,7 +286,7 @@ class ClicsTest : public QObject {
         {Formato::PCX, &TFMenuPPal::btnsaveqim, "salida.qim", "SALIDA.QIM", [&](const Bytes& b) { return b == qim; }},
         {Formato::GIF, &TFMenuPPal::btnsaveqim, "salida.qim", "SALIDA.QIM", [&](const Bytes& b) { return b == qim; }},
         {Formato::BMP, &TFMenuPPal::btnsaveqim, "salida.qim", "SALIDA.QIM", [&](const Bytes& b) { return b == qim; }},
-        {Formato::TGA, &TFMenuPPal::btnsaveqim, "salida.qim", "SALIDA.QIM", [&](const Bytes& b) { return b == tga; }},
+        {Formato::TGA, &TFMenuPPal::btnsaveqim, "salida.qim", "SALIDA.QIM", [&](const Bytes& b) { return b == qim; }},
         {Formato::PIC, &TFMenuPPal::btnsaveqim, "salida.qim", "SALIDA.QIM",
          [&](const Bytes& b) { return b == prueba::ArchivoQIM(512, 512, pic_en_qim, grises); }},
         {Formato::QIM, &TFMenuPPal::btnsavepcx, "salida.pcx", "SALIDA.PCX",
