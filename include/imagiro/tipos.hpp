@@ -11,7 +11,7 @@
 
 namespace imagiro {
 
-enum class Formato { BMP, PIC, TGA, PCX, GIF, QIM };
+enum class Formato { BMP, PIC, TGA, PCX, GIF, QIM, PNG, JPEG };
 
 struct ColorRGB {
   std::uint8_t r = 0, g = 0, b = 0;

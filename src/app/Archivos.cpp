@@ -47,7 +47,7 @@ void TFArchivos::CargarImagen() {
   const QString nombre = EArchivo->text();
   if (nombre.isEmpty() || nombre.front() == u'*') return;
   if (FormatoCargado.Primero({Formato::BMP, Formato::PIC, Formato::TGA, Formato::PCX,
-                              Formato::GIF, Formato::QIM})) {
+                              Formato::GIF, Formato::QIM, Formato::PNG, Formato::JPEG})) {
     menu_.FVerimagen->close();
   }
   menu_.NuevoVisor();
@@ -62,7 +62,8 @@ void TFArchivos::CargarImagen() {
   }
 
   const bool a_qim = FormatoCargado.Primero({Formato::PCX, Formato::PIC, Formato::GIF,
-                                             Formato::BMP, Formato::TGA})
+                                             Formato::BMP, Formato::TGA, Formato::PNG,
+                                             Formato::JPEG})
                          .has_value();
   menu_.Guardarcomo1->setEnabled(a_qim);
   menu_.btnsaveqim->setEnabled(a_qim);

@@ -13,7 +13,8 @@ class TFMenuPPal;
 inline const QString kFiltroArchivos = QStringLiteral(
     "Imagen QIM (*.QIM)|*.QIM|Imagen JPEG (*.JPG)|*.JPG|Imagen GIF (*.GIF)|*.GIF|"
     "Imagen PCX (*.PCX)|*.PCX|Imagen TARGA (*.TGA)|*.TGA|Imagen BMP (*.BMP)|*.BMP|"
-    "Imagen PIC (*.PIC)|*.PIC|Todos los archivos (*.*)|*.*");
+    "Imagen PIC (*.PIC)|*.PIC|Todos los archivos (*.*)|*.*|"
+    "Imagen PNG (*.PNG)|*.PNG|Imagen JPEG (*.JPG;*.JPEG)|*.JPG;*.JPEG");
 
 class TFArchivos final : public QDialog, public ControlesArchivo {
  public:

@@ -4,8 +4,10 @@
 
 #include "formats/FormatoBMP.hpp"
 #include "formats/FormatoGIF.hpp"
+#include "formats/FormatoJPEG.hpp"
 #include "formats/FormatoPCX.hpp"
 #include "formats/FormatoPIC.hpp"
+#include "formats/FormatoPNG.hpp"
 #include "formats/FormatoQIM.hpp"
 #include "formats/FormatoTGA.hpp"
 #include "pipeline/Estado.hpp"
@@ -15,13 +17,15 @@ namespace imagiro {
 
 namespace {
 // In the order of the flags of FormatoCargado.
-const std::array<ModuloFormato, 6> kModulos{{
+const std::array<ModuloFormato, 8> kModulos{{
     {Formato::BMP, FormatoBMP::CargarBMP, FormatoBMP::InfoBMP, FormatoBMP::BMPaQIM, "Imagen BMP"},
     {Formato::PIC, FormatoPIC::CargarPIC, nullptr, FormatoPIC::PICaQIM, ""},
     {Formato::TGA, FormatoTGA::CargarTGA, FormatoTGA::InfoTGA, FormatoTGA::TGAaQIM, "Imagen TGA"},
     {Formato::PCX, FormatoPCX::CargarPCX, FormatoPCX::InfoPCX, FormatoPCX::PCXaQIM, "Imagen PCX"},
     {Formato::GIF, FormatoGIF::CargarGIF, FormatoGIF::InfoGIF, FormatoGIF::GIFaQIM, "Imagen GIF"},
     {Formato::QIM, FormatoQIM::CargarQIM, FormatoQIM::InfoQIM, nullptr, "Imagen QIM"},
+    {Formato::PNG, FormatoPNG::CargarPNG, FormatoPNG::InfoPNG, FormatoPNG::PNGaQIM, "Imagen PNG"},
+    {Formato::JPEG, FormatoJPEG::CargarJPEG, FormatoJPEG::InfoJPEG, FormatoJPEG::JPEGaQIM, "Imagen JPEG"},
 }};
 }  // namespace
 
@@ -43,6 +47,8 @@ void ReiniciarModulos() {
   FormatoPCX::Reiniciar();
   FormatoGIF::Reiniciar();
   FormatoQIM::Reiniciar();
+  FormatoPNG::Reiniciar();
+  FormatoJPEG::Reiniciar();
 }
 
 }  // namespace imagiro

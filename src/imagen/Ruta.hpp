@@ -16,8 +16,8 @@ std::string MayusculasAscii(std::string_view texto);
 // empty when that component has no dot.
 std::string ExtensionDeRuta(std::string_view ruta);
 
-// The format chosen for a path by its extension: PCX, BMP, TGA, QIM, GIF or
-// PIC; nothing for any other.
+// The format chosen for a path by its extension: PCX, BMP, TGA, QIM, GIF,
+// PIC, PNG, or JPG and JPEG; nothing for any other.
 std::optional<Formato> FormatoDeRuta(std::string_view ruta);
 
 std::string_view NombreDeFormato(Formato f);

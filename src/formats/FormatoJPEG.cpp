@@ -1,0 +1,27 @@
+#include "formats/FormatoJPEG.hpp"
+
+#include "codecs/JPEG.hpp"
+#include "formats/FormatoCodec.hpp"
+
+namespace imagiro::FormatoJPEG {
+
+namespace {
+Estado g_estado;
+}  // namespace
+
+Estado& estado() { return g_estado; }
+
+void Reiniciar() { g_estado = {}; }
+
+void CargarJPEG(const std::string& nombre) {
+  g_estado.NombreFuente = nombre;
+  formato_codec::Cargar<codec::jpeg::Origen>(nombre, g_estado.cabecera);
+}
+
+void InfoJPEG() { formato_codec::Listar(g_estado.cabecera); }
+
+void JPEGaQIM(const std::string& destino) {
+  formato_codec::AQIM<codec::jpeg::Origen>(g_estado.NombreFuente, destino);
+}
+
+}  // namespace imagiro::FormatoJPEG
