@@ -20,25 +20,32 @@ void Comprobar(int resultado) {
   if (resultado != 0) throw EImagenNoValida(std::string("PNG no válido: ") + spng_strerror(resultado));
 }
 
-// How the library hands each row over, and where it goes.
-enum class Salida { Indices, Gris8, GrisDeRGBA, Color };
+// How the library hands each row over, and where it goes. Rows of 8-bit
+// samples come as stored, which the library does fastest.
+enum class Salida { Indices, Gris8, GrisDeRGBA, RGB, RGBA };
 
 Salida SalidaDe(const CabeceraPNG& c) {
-  if (c.tipo_color == kPaleta) return Salida::Indices;
-  if (c.tipo_color == kGris && c.bits <= 8) return Salida::Gris8;
-  if (c.tipo_color == kGris || c.tipo_color == kGrisAlfa) return Salida::GrisDeRGBA;
-  return Salida::Color;
+  switch (c.tipo_color) {
+    case kPaleta: return Salida::Indices;
+    case kGris: return c.bits <= 8 ? Salida::Gris8 : Salida::GrisDeRGBA;
+    case kGrisAlfa: return Salida::GrisDeRGBA;
+    case kColorAlfa: return c.bits == 8 ? Salida::RGBA : Salida::RGB;
+    default: return Salida::RGB;
+  }
 }
 
-int FormatoSpng(Salida s) {
+int FormatoSpng(Salida s, int bits) {
   switch (s) {
     case Salida::Indices: return SPNG_FMT_PNG;
     case Salida::Gris8: return SPNG_FMT_G8;
-    case Salida::GrisDeRGBA:
-    case Salida::Color: return SPNG_FMT_RGBA8;
+    case Salida::GrisDeRGBA: return SPNG_FMT_RGBA8;
+    case Salida::RGB: return bits == 8 ? SPNG_FMT_PNG : SPNG_FMT_RGB8;
+    case Salida::RGBA: return SPNG_FMT_PNG;
   }
   return SPNG_FMT_RGBA8;
 }
+
+bool EsColor(Salida s) { return s == Salida::RGB || s == Salida::RGBA; }
 
 // Indices of 1, 2, 4 or 8 bits, the leftmost pixel in the high bits.
 void Desempaquetar(const std::uint8_t* fila, std::uint8_t* destino, std::int32_t ancho, int bits) {
@@ -55,10 +62,13 @@ void Desempaquetar(const std::uint8_t* fila, std::uint8_t* destino, std::int32_t
 }
 
 void Convertir(Salida s, const std::uint8_t* fila, Picture& imagen, std::int32_t y, int bits) {
-  if (s == Salida::Color) {
+  if (EsColor(s)) {
     ImagenColor& c = std::get<ImagenColor>(imagen);
     std::uint32_t* destino = c.Fila(y);
-    for (std::int32_t x = 0; x < c.Ancho(); ++x, fila += 4) destino[x] = ImagenColor::Rgb(fila[0], fila[1], fila[2]);
+    const auto pixeles = [&]<std::size_t paso>() {
+      for (std::int32_t x = 0; x < c.Ancho(); ++x, fila += paso) destino[x] = ImagenColor::Rgb(fila[0], fila[1], fila[2]);
+    };
+    s == Salida::RGB ? pixeles.template operator()<3>() : pixeles.template operator()<4>();
     return;
   }
   Bitmap& b = std::get<Bitmap>(imagen);
@@ -69,7 +79,8 @@ void Convertir(Salida s, const std::uint8_t* fila, Picture& imagen, std::int32_t
     case Salida::GrisDeRGBA:
       for (std::int32_t x = 0; x < b.Ancho(); ++x) destino[x] = fila[4 * static_cast<std::size_t>(x)];
       break;
-    case Salida::Color: break;
+    case Salida::RGB:
+    case Salida::RGBA: break;
   }
 }
 
@@ -102,11 +113,11 @@ Origen::~Origen() = default;
 Picture Origen::Decodificar(const Progreso& progreso) {
   spng_ctx* c = ctx_.get();
   const Salida salida = SalidaDe(cabecera_);
-  const int formato = FormatoSpng(salida);
+  const int formato = FormatoSpng(salida, cabecera_.bits);
   const auto ancho = static_cast<std::int32_t>(cabecera_.ancho);
   const auto alto = static_cast<std::int32_t>(cabecera_.alto);
   Picture imagen;
-  if (salida == Salida::Color) {
+  if (EsColor(salida)) {
     imagen = ImagenColor(ancho, alto);
   } else {
     Bitmap b(ancho, alto);
