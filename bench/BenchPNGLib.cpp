@@ -1,6 +1,6 @@
 // The two PNG libraries Debian offers, on the benchmark's PNG files, each
-// doing what the PNG codec needs: rows of palette indices, or of 4 bytes a
-// pixel for true colour. After the run, a table of megapixels per second.
+// handing over the rows as stored, as the PNG codec takes 8-bit pictures.
+// After the run, a table of megapixels per second.
 #include <png.h>
 #include <spng.h>
 
@@ -19,10 +19,10 @@ namespace {
 
 using Reloj = std::chrono::steady_clock;
 
-void ConSpng(const Octetos& png, bool paleta) {
+void ConSpng(const Octetos& png) {
   spng_ctx* c = spng_ctx_new(0);
   spng_set_png_buffer(c, png.data(), png.size());
-  const int formato = paleta ? SPNG_FMT_PNG : SPNG_FMT_RGBA8;
+  const int formato = SPNG_FMT_PNG;
   std::size_t tamano = 0;
   spng_ihdr ihdr{};
   spng_get_ihdr(c, &ihdr);
@@ -42,7 +42,7 @@ struct Lectura {
   std::size_t pos = 0;
 };
 
-void ConLibpng(const Octetos& png, bool paleta) {
+void ConLibpng(const Octetos& png) {
   png_structp p = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(p);
   Lectura lectura{&png, 8};
@@ -59,10 +59,6 @@ void ConLibpng(const Octetos& png, bool paleta) {
     l->pos += n;
   });
   png_read_info(p, info);
-  if (!paleta) {
-    png_set_bgr(p);
-    png_set_filler(p, 0xff, PNG_FILLER_AFTER);
-  }
   png_read_update_info(p, info);
   fila.resize(png_get_rowbytes(p, info));
   const png_uint_32 alto = png_get_image_height(p, info);
@@ -88,7 +84,7 @@ void Medir(benchmark::State& s, bool paleta, std::int32_t lado, bool spng) {
   double segundos = 0;
   for (auto _ : s) {
     const auto t = Reloj::now();
-    spng ? ConSpng(png, paleta) : ConLibpng(png, paleta);
+    spng ? ConSpng(png) : ConLibpng(png);
     segundos += std::chrono::duration<double>(Reloj::now() - t).count();
   }
   const double mps = static_cast<double>(lado) * lado * static_cast<double>(s.iterations()) / segundos / 1e6;
