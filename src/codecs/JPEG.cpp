@@ -31,13 +31,19 @@ Manejador Descompresor() {
   throw EImagenNoValida(std::string("JPEG no válido: ") + tjGetErrorStr2(h));
 }
 
-// What TurboJPEG does not say: the frame's component count and whether it is
-// progressive, from the first start-of-frame marker. Only marker lengths are
+// The first start-of-frame marker: its size, its component count and whether
+// it is progressive, which TurboJPEG does not say. Only marker lengths are
 // followed; nothing is read past the buffer.
-void LeerMarco(const std::vector<std::uint8_t>& b, CabeceraJPEG& c) {
+struct Marco {
+  bool hallado = false;
+  int ancho = 0, alto = 0, componentes = 0;
+  bool progresivo = false;
+};
+
+Marco LeerMarco(const std::vector<std::uint8_t>& b) {
   std::size_t i = 2;
   while (i + 4 <= b.size()) {
-    if (b[i] != 0xFF) return;
+    if (b[i] != 0xFF) return {};
     const std::uint8_t m = b[i + 1];
     if (m == 0xFF) {  // fill byte
       ++i;
@@ -47,25 +53,18 @@ void LeerMarco(const std::vector<std::uint8_t>& b, CabeceraJPEG& c) {
       i += 2;
       continue;
     }
-    if (m == 0xDA || m == 0xD9) return;  // the scan or the end, and no frame yet
+    if (m == 0xDA || m == 0xD9) return {};  // the scan or the end, and no frame yet
     const bool marco = m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
     if (marco) {
-      if (i + 9 < b.size()) c.componentes = b[i + 9];
-      c.progresivo = m == 0xC2 || m == 0xC6 || m == 0xCA || m == 0xCE;
-      return;
+      if (i + 9 >= b.size()) return {};
+      return {true, (b[i + 7] << 8) | b[i + 8], (b[i + 5] << 8) | b[i + 6], b[i + 9],
+              m == 0xC2 || m == 0xC6 || m == 0xCA || m == 0xCE};
     }
     i += 2 + ((std::size_t{b[i + 2]} << 8) | b[i + 3]);
   }
+  return {};
 }
 
-int ComponentesDe(int espacio) {
-  switch (espacio) {
-    case TJCS_GRAY: return 1;
-    case TJCS_CMYK:
-    case TJCS_YCCK: return 4;
-    default: return 3;
-  }
-}
 
 // The orientation tag of the first IFD of the EXIF block; 1 without one.
 int LeerOrientacion(const std::vector<std::uint8_t>& b) {
@@ -109,17 +108,25 @@ void Descomprimir(const std::vector<std::uint8_t>& b, std::int32_t ancho, std::i
 
 Origen::Origen(Archivo& fuente) : bytes_(LeerContenido(fuente)) {
   Manejador h = Descompresor();
-  int ancho = 0, alto = 0, submuestreo = -1, espacio = 0;
+  const Marco marco = LeerMarco(bytes_);
+  int ancho = 0, alto = 0, submuestreo = -1, espacio = TJCS_YCbCr;
   if (tjDecompressHeader3(h.get(), bytes_.data(), bytes_.size(), &ancho, &alto, &submuestreo, &espacio) != 0) {
-    Fallo(h.get());
+    // TurboJPEG refuses the header of a colour picture whose subsampling is
+    // none of the six it names, but decodes it all the same: the frame says
+    // its size, and its colour space is told from its components.
+    if (!marco.hallado || marco.componentes < 3) Fallo(h.get());
+    ancho = marco.ancho;
+    alto = marco.alto;
+    submuestreo = -1;
+    espacio = marco.componentes == 4 ? TJCS_CMYK : TJCS_YCbCr;
   }
   ComprobarDimensiones(ancho, alto);
   cabecera_.ancho = ancho;
   cabecera_.alto = alto;
   cabecera_.espacio = espacio;
   cabecera_.submuestreo = submuestreo;
-  cabecera_.componentes = ComponentesDe(espacio);
-  LeerMarco(bytes_, cabecera_);
+  cabecera_.componentes = marco.hallado ? marco.componentes : (espacio == TJCS_GRAY ? 1 : 3);
+  cabecera_.progresivo = marco.progresivo;
   cabecera_.orientacion = LeerOrientacion(bytes_);
 }
 

@@ -73,6 +73,9 @@ def escribir_jpeg(dir):
             magick(dir, fuente, f"im-q{calidad}-{factor}.jpg", "-quality", str(calidad), "-sampling-factor", factor)
             magick(dir, fuente, f"im-q{calidad}-{factor}-prog.jpg", "-quality", str(calidad),
                    "-sampling-factor", factor, "-interlace", "JPEG")
+    # Subsamplings TurboJPEG does not name.
+    magick(dir, fuente, "im-q85-3x1.jpg", "-quality", "85", "-sampling-factor", "3x1")
+    magick(dir, fuente, "im-q85-1x1-2x2-1x1.jpg", "-quality", "85", "-sampling-factor", "1x1,2x2,1x1")
     magick(dir, fuente, "im-gris.jpg", "-colorspace", "Gray", "-quality", "80")
     magick(dir, fuente, "im-cmyk.jpg", "-colorspace", "CMYK", "-quality", "90")
     os.remove(fuente)
