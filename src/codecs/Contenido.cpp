@@ -20,4 +20,11 @@ std::vector<std::uint8_t> LeerContenido(Archivo& fuente) {
   return bytes;
 }
 
+void ComprobarTamanoMinimo(std::uint64_t tamano, std::uint64_t minimo, std::int64_t ancho, std::int64_t alto) {
+  if (tamano < minimo) {
+    throw EImagenNoValida("Fichero demasiado corto para una imagen de " + std::to_string(ancho) + " x " +
+                          std::to_string(alto) + " pixeles");
+  }
+}
+
 }  // namespace imagiro::codec

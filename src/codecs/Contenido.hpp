@@ -13,4 +13,9 @@ namespace imagiro::codec {
 // picture within the size limit is refused before anything is allocated.
 std::vector<std::uint8_t> LeerContenido(Archivo& fuente);
 
+// Refuses a file of `tamano` bytes when its format cannot pack a picture of
+// `ancho` × `alto` into fewer than `minimo`: a few bytes must not make the
+// decoder take the memory of a huge picture.
+void ComprobarTamanoMinimo(std::uint64_t tamano, std::uint64_t minimo, std::int64_t ancho, std::int64_t alto);
+
 }  // namespace imagiro::codec

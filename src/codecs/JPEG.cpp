@@ -38,6 +38,7 @@ struct Marco {
   bool hallado = false;
   int ancho = 0, alto = 0, componentes = 0;
   bool progresivo = false;
+  bool aritmetico = false;
 };
 
 Marco LeerMarco(const std::vector<std::uint8_t>& b) {
@@ -58,7 +59,7 @@ Marco LeerMarco(const std::vector<std::uint8_t>& b) {
     if (marco) {
       if (i + 9 >= b.size()) return {};
       return {true, (b[i + 7] << 8) | b[i + 8], (b[i + 5] << 8) | b[i + 6], b[i + 9],
-              m == 0xC2 || m == 0xC6 || m == 0xCA || m == 0xCE};
+              m == 0xC2 || m == 0xC6 || m == 0xCA || m == 0xCE, m >= 0xC9};
     }
     i += 2 + ((std::size_t{b[i + 2]} << 8) | b[i + 3]);
   }
@@ -121,6 +122,12 @@ Origen::Origen(Archivo& fuente) : bytes_(LeerContenido(fuente)) {
     espacio = marco.componentes == 4 ? TJCS_CMYK : TJCS_YCbCr;
   }
   ComprobarDimensiones(ancho, alto);
+  // With Huffman codes every 8 × 8 block takes at least one bit; arithmetic
+  // coding may take less.
+  if (marco.hallado && !marco.aritmetico) {
+    const std::uint64_t bloques = (std::uint64_t(ancho) + 7) / 8 * ((std::uint64_t(alto) + 7) / 8);
+    ComprobarTamanoMinimo(bytes_.size(), bloques / 8, ancho, alto);
+  }
   cabecera_.ancho = ancho;
   cabecera_.alto = alto;
   cabecera_.espacio = espacio;

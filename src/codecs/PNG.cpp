@@ -12,6 +12,18 @@ namespace imagiro::codec::png {
 
 namespace {
 
+// Deflate packs at most 1032 bytes into one.
+constexpr std::uint64_t kMaxCompresion = 1032;
+
+int Canales(std::uint8_t tipo_color) {
+  switch (tipo_color) {
+    case kColor: return 3;
+    case kGrisAlfa: return 2;
+    case kColorAlfa: return 4;
+    default: return 1;
+  }
+}
+
 // An ancillary chunk (text, a profile), and all of them together once
 // decompressed, may take this much; image data is not held, so not limited.
 constexpr std::size_t kMaxAuxiliares = 64u << 20;
@@ -96,6 +108,9 @@ Origen::Origen(Archivo& fuente) : bytes_(LeerContenido(fuente)), ctx_(spng_ctx_n
   spng_ihdr ihdr{};
   Comprobar(spng_get_ihdr(c, &ihdr));
   ComprobarDimensiones(ihdr.width, ihdr.height);
+  const std::uint64_t bits_fila = std::uint64_t{ihdr.width} * Canales(ihdr.color_type) * ihdr.bit_depth;
+  ComprobarTamanoMinimo(bytes_.size(), (bits_fila + 7) / 8 * ihdr.height / kMaxCompresion, ihdr.width,
+                        ihdr.height);
   cabecera_ = {ihdr.width, ihdr.height, ihdr.bit_depth, ihdr.color_type, ihdr.interlace_method != 0, 0};
   spng_plte plte{};
   const int r = spng_get_plte(c, &plte);
