@@ -2,6 +2,7 @@
 
 #include <spng.h>
 
+#include <algorithm>
 #include <string>
 
 #include "codecs/Contenido.hpp"
