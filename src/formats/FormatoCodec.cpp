@@ -1,8 +1,6 @@
 #include "formats/FormatoCodec.hpp"
 
-#include "formats/FormatoQIM.hpp"
 #include "pipeline/Estado.hpp"
-#include "real48/Real48.hpp"
 #include "runtime/Errores.hpp"
 
 namespace imagiro::formato_codec {
@@ -11,11 +9,6 @@ void Abrir(Archivo& fuente, const std::string& nombre) {
   fuente.Asignar(nombre);
   fuente.Abrir(Comprobacion::Desactivada);
   if (ComprobarES(1, nombre)) throw EAbandono();
-}
-
-codec::Progreso ProgresoDe(std::int32_t alto) {
-  const Real48 paso = PasoProgreso(alto);
-  return [paso](std::int32_t filas) { porciento().Progress(ValorProgreso(paso, filas)); };
 }
 
 void Listar(const codec::Listado& listado) {
@@ -28,16 +21,10 @@ Bitmap AIndexada(codec::Picture imagen) {
   return std::move(std::get<Bitmap>(imagen));
 }
 
-void EscribirQIM(const std::string& destino, const Bitmap& bitmap) {
-  Archivo qim;
-  qim.Asignar(destino);
-  qim.Crear();
-  const auto cabecera = FormatoQIM::CabeceraYPaleta(bitmap.Ancho(), bitmap.Alto(), 8, bitmap.PaletaAdjunta());
-  qim.EscribirBloque(cabecera.data(), cabecera.size());
-  for (std::int32_t y = 0; y < bitmap.Alto(); ++y) {
-    qim.EscribirBloque(bitmap.Fila(y), static_cast<std::size_t>(bitmap.Ancho()));
+void ComprobarMismoArchivo(const Archivo& fuente, const Carga& carga, const char* formato) {
+  if (!(fuente.Identidad() == carga.cargada)) {
+    throw EImagenNoValida(std::string("La imagen ") + formato + " ha cambiado desde que se cargó");
   }
-  qim.Cerrar();
 }
 
 }  // namespace imagiro::formato_codec

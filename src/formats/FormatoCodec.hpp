@@ -7,17 +7,21 @@
 #include <variant>
 
 #include "codecs/Codec.hpp"
+#include "codecs/QIM.hpp"
 #include "pipeline/Pantalla.hpp"
 #include "runtime/Archivo.hpp"
 
 namespace imagiro::formato_codec {
 
+// What a module keeps of its last load.
+struct Carga {
+  codec::Listado cabecera;
+  IdentidadArchivo cargada;  // the file loaded; its conversion reads no other
+};
+
 // Opens `nombre` for reading; a failed open is reported by ComprobarES and
 // ends the command.
 void Abrir(Archivo& fuente, const std::string& nombre);
-
-// The gauge after each of the `alto` rows, 100 / alto a row.
-codec::Progreso ProgresoDe(std::int32_t alto);
 
 // The listing into the information window.
 void Listar(const codec::Listado& listado);
@@ -25,33 +29,35 @@ void Listar(const codec::Listado& listado);
 // A palette picture as it is; true colour through the colour reducer.
 Bitmap AIndexada(codec::Picture imagen);
 
-// The picture as a QIM file at `destino`.
-void EscribirQIM(const std::string& destino, const Bitmap& bitmap);
+// Refuses a source that is not the file loaded (`formato` names it).
+void ComprobarMismoArchivo(const Archivo& fuente, const Carga& carga, const char* formato);
 
-// Load entry: the file's header kept as `cabecera`, its picture drawn.
+// Load entry: the file's header and identity kept in `carga`, its picture
+// drawn.
 template <class Origen>
-void Cargar(const std::string& nombre, codec::Listado& cabecera) {
+void Cargar(const std::string& nombre, Carga& carga) {
+  carga = {};
   Archivo fuente;
   Abrir(fuente, nombre);
   Origen origen(fuente);
+  carga.cargada = fuente.Identidad();
   fuente.Cerrar();
-  cabecera = ListadoDe(origen.Cabecera());
+  carga.cabecera = ListadoDe(origen.Cabecera());
   PrepararVisor(nombre, origen.Ancho(), origen.Alto());
-  porciento().Progress(0);
   std::visit([](auto&& imagen) { CompletarVisor(std::move(imagen)); },
-             origen.Decodificar(ProgresoDe(origen.Alto())));
+             origen.Decodificar(ProgresoEnIndicador(origen.Alto())));
 }
 
 // Conversion to QIM: the source decoded again by its name.
 template <class Origen>
-void AQIM(const std::string& nombre, const std::string& destino) {
+void AQIM(const std::string& nombre, const Carga& carga, const char* formato, const std::string& destino) {
   Archivo fuente;
   Abrir(fuente, nombre);
+  ComprobarMismoArchivo(fuente, carga, formato);
   Origen origen(fuente);
   fuente.Cerrar();
   porciento().Visible(true);
-  porciento().Progress(0);
-  EscribirQIM(destino, AIndexada(origen.Decodificar(ProgresoDe(origen.Alto()))));
+  codec::qim::Escribir(destino, AIndexada(origen.Decodificar(ProgresoEnIndicador(origen.Alto()))));
   porciento().Visible(false);
 }
 

@@ -1,7 +1,6 @@
 #include "formats/FormatoJPEG.hpp"
 
 #include "codecs/JPEG.hpp"
-#include "formats/FormatoCodec.hpp"
 
 namespace imagiro::FormatoJPEG {
 
@@ -15,13 +14,13 @@ void Reiniciar() { g_estado = {}; }
 
 void CargarJPEG(const std::string& nombre) {
   g_estado.NombreFuente = nombre;
-  formato_codec::Cargar<codec::jpeg::Origen>(nombre, g_estado.cabecera);
+  formato_codec::Cargar<codec::jpeg::Origen>(nombre, g_estado.carga);
 }
 
-void InfoJPEG() { formato_codec::Listar(g_estado.cabecera); }
+void InfoJPEG() { formato_codec::Listar(g_estado.carga.cabecera); }
 
 void JPEGaQIM(const std::string& destino) {
-  formato_codec::AQIM<codec::jpeg::Origen>(g_estado.NombreFuente, destino);
+  formato_codec::AQIM<codec::jpeg::Origen>(g_estado.NombreFuente, g_estado.carga, "JPEG", destino);
 }
 
 }  // namespace imagiro::FormatoJPEG

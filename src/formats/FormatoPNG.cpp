@@ -1,7 +1,6 @@
 #include "formats/FormatoPNG.hpp"
 
 #include "codecs/PNG.hpp"
-#include "formats/FormatoCodec.hpp"
 
 namespace imagiro::FormatoPNG {
 
@@ -15,13 +14,13 @@ void Reiniciar() { g_estado = {}; }
 
 void CargarPNG(const std::string& nombre) {
   g_estado.NombreFuente = nombre;
-  formato_codec::Cargar<codec::png::Origen>(nombre, g_estado.cabecera);
+  formato_codec::Cargar<codec::png::Origen>(nombre, g_estado.carga);
 }
 
-void InfoPNG() { formato_codec::Listar(g_estado.cabecera); }
+void InfoPNG() { formato_codec::Listar(g_estado.carga.cabecera); }
 
 void PNGaQIM(const std::string& destino) {
-  formato_codec::AQIM<codec::png::Origen>(g_estado.NombreFuente, destino);
+  formato_codec::AQIM<codec::png::Origen>(g_estado.NombreFuente, g_estado.carga, "PNG", destino);
 }
 
 }  // namespace imagiro::FormatoPNG

@@ -4,12 +4,12 @@
 
 #include <string>
 
-#include "codecs/Codec.hpp"
+#include "formats/FormatoCodec.hpp"
 
 namespace imagiro::FormatoPNG {
 
 struct Estado {
-  codec::Listado cabecera;  // of the last file loaded
+  formato_codec::Carga carga;  // the header and identity of the last file loaded
   std::string NombreFuente;
 };
 Estado& estado();

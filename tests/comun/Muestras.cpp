@@ -38,7 +38,7 @@ Paleta PaletaDeMuestra() {
 }
 
 Bytes QIM(std::int32_t ancho, std::int32_t alto) {
-  const auto cabecera = FormatoQIM::CabeceraYPaleta(ancho, alto, 8, PaletaDeMuestra());
+  const auto cabecera = codec::qim::CabeceraYPaleta(ancho, alto, 8, PaletaDeMuestra());
   Bytes b(cabecera.begin(), cabecera.end());
   for (std::int32_t y = 0; y < alto; ++y) {
     for (std::int32_t x = 0; x < ancho; ++x) b.push_back(IndiceDeMuestra(x, y));
@@ -105,7 +105,7 @@ Bytes TGA(std::int32_t ancho, std::int32_t alto) {
   U16(b, static_cast<std::uint16_t>(ancho));  // width
   U16(b, static_cast<std::uint16_t>(alto));   // height
   b.push_back(8);   // pixel depth
-  b.push_back(0);   // image descriptor
+  b.push_back(0x20);  // image descriptor: first stored row on top
   for (int i = 0; i < 256; ++i) {  // colour map: blue, green, red
     const ColorRGB c = ColorDeMuestra(i);
     b.insert(b.end(), {c.b, c.g, c.r});

@@ -1,29 +1,14 @@
 #include "comun/Pillow.hpp"
 
+#include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 
 namespace imagiro::prueba {
 
-namespace {
-constexpr const char* kPython = "/usr/bin/python3";
-
-std::string Citado(const std::string& texto) {
-  std::string r = "'";
-  for (char c : texto) r += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return r + "'";
-}
-}  // namespace
-
-bool HayPillow() {
-  return std::filesystem::exists(kPython) &&
-         std::system((std::string(kPython) + " -c 'import PIL' 2>/dev/null").c_str()) == 0;
-}
-
 bool Pillow(const std::vector<std::string>& argumentos) {
-  std::string orden = std::string(kPython) + " -W ignore " + Citado(IMAGIRO_GUIONES "/pillow.py");
-  for (const std::string& a : argumentos) orden += " " + Citado(a);
-  return std::system(orden.c_str()) == 0;
+  std::string orden = std::string(kPython) + " -W ignore " + Entre(IMAGIRO_GUIONES "/pillow.py");
+  for (const std::string& a : argumentos) orden += " " + Entre(a);
+  return Ejecutar(orden) == 0;
 }
 
 ImagenRGB RGBDe(const codec::Picture& imagen) {

@@ -7,11 +7,9 @@
 
 #include "codecs/Codec.hpp"
 #include "comun/PPM.hpp"
+#include "comun/Pares.hpp"  // HayPillow, kPython, Entre
 
 namespace imagiro::prueba {
-
-// Pillow comes with the system's Python, which may not be the first on PATH.
-bool HayPillow();
 
 // Runs the fixtures' script (formats/guiones/pillow.py) with these arguments;
 // true when it ended well.

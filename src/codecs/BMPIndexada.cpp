@@ -1,0 +1,67 @@
+// 1, 4 and 8 bits: uncompressed rows or RLE.
+#include <algorithm>
+#include <cstring>
+
+#include "codecs/BMPFilas.hpp"
+
+namespace imagiro::codec::bmp {
+
+namespace {
+
+void Fila1(const std::uint8_t* datos, std::uint8_t* destino, std::int32_t ancho) {
+  for (std::int32_t x = 0; x < ancho; ++x) {
+    destino[x] = static_cast<std::uint8_t>((datos[x >> 3] >> (7 - (x & 7))) & 1);
+  }
+}
+
+void Fila4(const std::uint8_t* datos, std::uint8_t* destino, std::int32_t ancho) {
+  for (std::int32_t x = 0; x < ancho; ++x) {
+    const std::uint8_t b = datos[x >> 1];
+    destino[x] = static_cast<std::uint8_t>((x & 1) != 0 ? b & 0x0f : b >> 4);
+  }
+}
+
+// 8 bits: a stored row is a bitmap row, padding included, read straight
+// into its place: top-down files a block of rows at a time, bottom-up ones
+// a row at a time from the file's buffer, last row first.
+void Filas8(Archivo& f, const Geometria& g, Bitmap& bitmap, const Progreso& progreso) {
+  f.Posicionar(g.inicio);
+  const std::size_t relleno = g.paso - static_cast<std::size_t>(g.ancho);
+  const std::size_t por_bloque = g.de_arriba_abajo ? FilasPorBloque(g) : 1;
+  for (std::int32_t r = 0; r < g.alto;) {
+    const auto n = static_cast<std::int32_t>(
+        std::min<std::size_t>(por_bloque, static_cast<std::size_t>(g.alto - r)));
+    const std::int32_t y = FilaDestino(g, r);
+    // A picture of width 0 has no bytes to read into.
+    if (g.paso != 0) {
+      f.LeerBloque(bitmap.Fila(y), static_cast<std::size_t>(n) * g.paso);
+      for (std::int32_t i = 0; relleno != 0 && i < n; ++i) std::memset(bitmap.Fila(y + i) + g.ancho, 0, relleno);
+    }
+    for (std::int32_t i = 0; i < n; ++i) Avisar(progreso, ++r);
+  }
+}
+
+}  // namespace
+
+Bitmap DecodificarIndexada(Archivo& fuente, const Geometria& g, const Paleta& paleta,
+                           const Progreso& progreso) {
+  const bool comprimida = g.compresion != kSinCompresion;
+  if (!comprimida) ComprobarFilasCompletas(fuente, g);
+
+  Bitmap bitmap(g.ancho, g.alto);
+  bitmap.PaletaAdjunta() = paleta;
+  if (comprimida) {
+    DecodificarRLE(fuente, g, bitmap, progreso);
+  } else if (g.bits == 8) {
+    Filas8(fuente, g, bitmap, progreso);
+  } else {
+    const std::int32_t ancho = g.ancho;
+    auto fila = g.bits == 1 ? Fila1 : Fila4;
+    RecorrerFilas(fuente, g, progreso, [&](const std::uint8_t* datos, std::int32_t y) {
+      fila(datos, bitmap.Fila(y), ancho);
+    });
+  }
+  return bitmap;
+}
+
+}  // namespace imagiro::codec::bmp
