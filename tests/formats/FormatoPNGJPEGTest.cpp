@@ -7,6 +7,7 @@
 #include <turbojpeg.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "comun/Ayuda.hpp"
 #include "comun/Muestras.hpp"
@@ -134,6 +135,21 @@ TEST_F(ModulosPNGJPEG, TrueColourGoesThroughTheColourReducerExactly) {
   for (int i = 0; i < 8; ++i) {
     const std::size_t p = 512 + 3 * std::size_t{qim[1280 + static_cast<std::size_t>(i)]};
     EXPECT_TRUE(std::equal(colores[i % 3], colores[i % 3] + 3, &qim[p])) << i;
+  }
+}
+
+TEST_F(ModulosPNGJPEG, ASourceReplacedSinceItsLoadIsNotConverted) {
+  for (const Formato f : {Formato::PNG, Formato::JPEG}) {
+    const std::string nombre = f == Formato::PNG ? "A.PNG" : "A.JPG";
+    ASSERT_TRUE(CargarFormato(f, dir.Escribir(nombre, prueba::Muestra(f, 5, 3))));
+    std::filesystem::remove(dir / nombre);
+    dir.Escribir(nombre, prueba::Muestra(f, 7, 2));
+    e.cajas.Olvidar();
+    EXPECT_FALSE(EjecutarComando([&] { ModuloDe(f).AQIM(dir / "SALIDA.QIM"); }));
+    ASSERT_EQ(e.cajas.Mostradas().size(), 1u);
+    EXPECT_EQ(e.cajas.Mostradas()[0].texto, std::string("La imagen ") + (f == Formato::PNG ? "PNG" : "JPEG") +
+                                                " ha cambiado desde que se cargó.");
+    EXPECT_FALSE(prueba::Existe(dir / "SALIDA.QIM"));
   }
 }
 
