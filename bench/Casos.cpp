@@ -55,6 +55,13 @@ const std::vector<Variante>& Variantes() {
        {.mejor_par = 1}, 4, false, false},
       {"TGA10", "TGA type 10, 24 bits", Formato::TGA, "tga", EscribirTGA10, {Par::Stb, Par::Magick},
        {.mejor_par = 1}, 4, false, false},
+      {"PNG24", "PNG RGB", Formato::PNG, "png", EscribirPNG24, {Par::Qt, Par::Stb, Par::Magick},
+       {.mejor_par = 1}, 4, false, false},
+      {"PNG8", "PNG palette", Formato::PNG, "png", EscribirPNG8, {Par::Qt, Par::Stb, Par::Magick},
+       {.mejor_par = 1}, 1, true, false},
+      // Qt and Magick++ decode JPEG with libjpeg-turbo too: within 1.1 × of them.
+      {"JPEG", "JPEG 4:2:0", Formato::JPEG, "jpg", EscribirJPEG, {Par::Qt, Par::Stb, Par::Magick},
+       {.mejor_par = 1 / 1.1}, 4, true, false},
   };
   return v;
 }

@@ -24,5 +24,8 @@ Octetos EscribirGIFEntrelazado(const Entrada& e);  // 256 colours
 Octetos EscribirTGA1(const Entrada& e);
 Octetos EscribirTGA2(const Entrada& e);
 Octetos EscribirTGA10(const Entrada& e);
+Octetos EscribirPNG24(const Entrada& e);  // RGB, 8 bits
+Octetos EscribirPNG8(const Entrada& e);   // 256-colour palette
+Octetos EscribirJPEG(const Entrada& e);   // quality 90, 4:2:0
 
 }  // namespace imagiro::bench

@@ -193,7 +193,8 @@ void Reporte::Imprimir() const {
   std::printf("| memcpy |");
   for (std::int32_t lado : kLados) std::printf(" %s | | | | | | |", Numero(Memcpy()[lado].mps).c_str());
   std::printf(" |\n\nGoals: ours at least 1.5 × giflib (GIF), 2 × the best peer (PCX), ahead of every peer\n"
-              "(BMP, GIF, TGA), 0.4 × memcpy (QIM, PIC, BMP 8, TGA 1).\n");
+              "(BMP, GIF, TGA, PNG), within 1.1 × of the best peer (JPEG, whose peers use libjpeg-turbo too),\n"
+              "0.4 × memcpy (QIM, PIC, BMP 8, TGA 1).\n");
   std::printf(fallos.empty() ? "Every goal measured is met.\n" : "Missed:\n");
   for (const std::string& s : fallos) std::printf("  %s\n", s.c_str());
   for (const Fila& f : Filas()) {

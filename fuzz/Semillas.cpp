@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
   const std::filesystem::path carpeta = argv[1];
   const std::pair<std::int32_t, std::int32_t> tamanos[] = {{1, 1}, {3, 2}, {16, 9}, {40, 30}};
   for (Formato f : {Formato::QIM, Formato::PIC, Formato::BMP, Formato::TGA, Formato::PCX,
-                    Formato::GIF}) {
+                    Formato::GIF, Formato::PNG, Formato::JPEG}) {
     const std::filesystem::path dir = carpeta / std::string(imagiro::NombreDeFormato(f));
     std::filesystem::create_directories(dir);
     for (const auto& [ancho, alto] : tamanos) {

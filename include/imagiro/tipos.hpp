@@ -13,12 +13,13 @@
 
 namespace imagiro {
 
-enum class Formato { BMP, PIC, TGA, PCX, GIF, QIM };
+enum class Formato { BMP, PIC, TGA, PCX, GIF, QIM, PNG, JPEG };
 
 // The format of a path by the extension of its last component, case
-// ignored: BMP, PIC, TGA, PCX, GIF or QIM; none for any other.
+// ignored: BMP, PIC, TGA, PCX, GIF, QIM, PNG, or JPG and JPEG; none for any
+// other.
 IMAGIRO_API std::optional<Formato> FormatoDeRuta(std::string_view ruta);
-// "BMP", "PIC", "TGA", "PCX", "GIF", "QIM".
+// "BMP", "PIC", "TGA", "PCX", "GIF", "QIM", "PNG", "JPEG".
 IMAGIRO_API std::string_view NombreDeFormato(Formato formato);
 
 struct ColorRGB {

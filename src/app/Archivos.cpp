@@ -51,7 +51,7 @@ void CargarRuta(TFMenuPPal& menu, const std::string& ruta,
                 const std::function<void()>& cerrar_dialogo) {
   const bool bien = CargarFormato(FormatoDeRuta(ruta), ruta, [&] {
     if (FormatoCargado.Primero({Formato::BMP, Formato::PIC, Formato::TGA, Formato::PCX,
-                                Formato::GIF, Formato::QIM})) {
+                                Formato::GIF, Formato::QIM, Formato::PNG, Formato::JPEG})) {
       menu.FVerimagen->close();
     }
     menu.NuevoVisor();
@@ -60,7 +60,8 @@ void CargarRuta(TFMenuPPal& menu, const std::string& ruta,
   if (!bien) return;
 
   const bool a_qim = FormatoCargado.Primero({Formato::PCX, Formato::PIC, Formato::GIF,
-                                             Formato::BMP, Formato::TGA})
+                                             Formato::BMP, Formato::TGA, Formato::PNG,
+                                             Formato::JPEG})
                          .has_value();
   menu.Guardarcomo1->setEnabled(a_qim);
   menu.btnsaveqim->setEnabled(a_qim);

@@ -16,7 +16,8 @@ class TFMenuPPal;
 inline const QString kFiltroArchivos = QStringLiteral(
     "Imagen QIM (*.QIM)|*.QIM|Imagen JPEG (*.JPG)|*.JPG|Imagen GIF (*.GIF)|*.GIF|"
     "Imagen PCX (*.PCX)|*.PCX|Imagen TARGA (*.TGA)|*.TGA|Imagen BMP (*.BMP)|*.BMP|"
-    "Imagen PIC (*.PIC)|*.PIC|Todos los archivos (*.*)|*.*");
+    "Imagen PIC (*.PIC)|*.PIC|Todos los archivos (*.*)|*.*|"
+    "Imagen PNG (*.PNG)|*.PNG|Imagen JPEG (*.JPG;*.JPEG)|*.JPG;*.JPEG");
 
 // The load dispatch for a full path: the shown viewer closed and a new one
 // made, `cerrar_dialogo` run, the module chosen by the path's extension run,

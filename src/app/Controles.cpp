@@ -119,8 +119,10 @@ void TFileListBox::Actualizar() {
   edit_->PonerMascara(mascara_);
   if (directorio_.isEmpty() || mascara_.isEmpty()) return;
   const QDir dir(directorio_);
-  addItems(dir.entryList({PatronDeMascara(mascara_)}, QDir::Files | QDir::Hidden | QDir::System,
-                         QDir::Name | QDir::IgnoreCase));
+  // A mask may list several patterns, as "*.JPG;*.JPEG".
+  QStringList patrones;
+  for (const QString& m : mascara_.split(u';', Qt::SkipEmptyParts)) patrones << PatronDeMascara(m);
+  addItems(dir.entryList(patrones, QDir::Files | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase));
 }
 
 TDirectoryListBox::TDirectoryListBox(QLabel* etiqueta, TFileListBox* archivos, QWidget* parent)

@@ -10,7 +10,8 @@ std::optional<Conversion> ElegirConversion(const QString& filtro,
                                            const TFormatoCargado& cargado) {
   if (filtro == kFiltroQIM) {
     const auto origen = cargado.Primero(
-        {Formato::PCX, Formato::GIF, Formato::BMP, Formato::TGA, Formato::PIC});
+        {Formato::PCX, Formato::GIF, Formato::BMP, Formato::TGA, Formato::PIC, Formato::PNG,
+         Formato::JPEG});
     if (!origen) return std::nullopt;
     return Conversion{Conversion::Destino::QIM, *origen};
   }

@@ -24,7 +24,7 @@ struct Conversion {
 };
 
 // Chosen by the dialog's whole filter and, for QIM, the first flag set of
-// PCX, GIF, BMP, TGA, PIC; nothing when none of those is set.
+// PCX, GIF, BMP, TGA, PIC, PNG, JPEG; nothing when none of those is set.
 std::optional<Conversion> ElegirConversion(const QString& filtro, const TFormatoCargado& cargado);
 
 class TFGuardar final : public QDialog, public ControlesArchivo {

@@ -243,7 +243,8 @@ void TFMenuPPal::InformacindelaImagen1Click() {
   EjecutarComando([this] {
     Tfinformacion finformacion(this);
     const auto formato = FormatoCargado.Primero(
-        {Formato::BMP, Formato::TGA, Formato::PCX, Formato::QIM, Formato::GIF});
+        {Formato::BMP, Formato::TGA, Formato::PCX, Formato::QIM, Formato::GIF, Formato::PNG,
+         Formato::JPEG});
     if (!formato) return;
     const ModuloFormato& modulo = ModuloDe(*formato);
     DesignarInfo(finformacion.info);

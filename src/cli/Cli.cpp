@@ -21,7 +21,7 @@ constexpr const char* kAyuda =
     "  info FICHERO            lista la cabecera del fichero\n"
     "  render FICHERO SALIDA   guarda lo que muestra el visor (SALIDA .ppm o .png)\n"
     "  convert ORIGEN DESTINO [--formula americana|europea] [--plantilla FICHERO]\n"
-    "                          convierte BMP, PCX, GIF, TGA o PIC a QIM, o QIM a PCX o PIC;\n"
+    "                          convierte BMP, PCX, GIF, TGA, PIC, PNG o JPEG a QIM, o QIM a PCX o PIC;\n"
     "                          el formato de destino sale de la extension de DESTINO\n"
     "    --formula             formula de luminancia al pasar a PIC (por defecto, europea)\n"
     "    --plantilla FICHERO   cabecera de 512 bytes al pasar a PIC; sin ella, piccabec.era\n"

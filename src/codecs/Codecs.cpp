@@ -2,8 +2,10 @@
 
 #include "codecs/BMP.hpp"
 #include "codecs/GIF.hpp"
+#include "codecs/JPEG.hpp"
 #include "codecs/PCX.hpp"
 #include "codecs/PIC.hpp"
+#include "codecs/PNG.hpp"
 #include "codecs/QIM.hpp"
 #include "codecs/TGA.hpp"
 #include "runtime/Archivo.hpp"
@@ -36,6 +38,8 @@ Leido Leer(Formato formato, const std::string& ruta, const Progreso& progreso) {
     case Formato::GIF: return gif::Leer(fuente, progreso);
     case Formato::PIC: return pic::Leer(fuente, progreso);
     case Formato::QIM: return qim::Leer(fuente, progreso);
+    case Formato::PNG: return png::Leer(fuente, progreso);
+    case Formato::JPEG: return jpeg::Leer(fuente, progreso);
   }
   throw EImagenNoValida("formato desconocido");  // a value outside the enumeration
 }
@@ -50,6 +54,8 @@ Listado Listar(Formato formato, const std::string& ruta) {
     case Formato::GIF: return gif::Listar(fuente);
     case Formato::PIC: return pic::Listar(fuente);
     case Formato::QIM: return qim::Listar(fuente);
+    case Formato::PNG: return png::Listar(fuente);
+    case Formato::JPEG: return jpeg::Listar(fuente);
   }
   throw EImagenNoValida("formato desconocido");
 }

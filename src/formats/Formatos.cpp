@@ -4,8 +4,10 @@
 
 #include "formats/FormatoBMP.hpp"
 #include "formats/FormatoGIF.hpp"
+#include "formats/FormatoJPEG.hpp"
 #include "formats/FormatoPCX.hpp"
 #include "formats/FormatoPIC.hpp"
+#include "formats/FormatoPNG.hpp"
 #include "formats/FormatoQIM.hpp"
 #include "formats/FormatoTGA.hpp"
 #include "pipeline/Estado.hpp"
@@ -15,13 +17,15 @@ namespace imagiro {
 
 namespace {
 // In the order of the flags of FormatoCargado.
-const std::array<ModuloFormato, 6> kModulos{{
+const std::array<ModuloFormato, 8> kModulos{{
     {Formato::BMP, FormatoBMP::CargarBMP, FormatoBMP::InfoBMP, FormatoBMP::BMPaQIM, "Imagen BMP", nullptr},
     {Formato::PIC, FormatoPIC::CargarPIC, nullptr, FormatoPIC::PICaQIM, "", nullptr},
     {Formato::TGA, FormatoTGA::CargarTGA, FormatoTGA::InfoTGA, FormatoTGA::TGAaQIM, "Imagen TGA", nullptr},
     {Formato::PCX, FormatoPCX::CargarPCX, FormatoPCX::InfoPCX, FormatoPCX::PCXaQIM, "Imagen PCX", nullptr},
     {Formato::GIF, FormatoGIF::CargarGIF, FormatoGIF::InfoGIF, FormatoGIF::GIFaQIM, "Imagen GIF", FormatoGIF::SoloCabecera},
     {Formato::QIM, FormatoQIM::CargarQIM, FormatoQIM::InfoQIM, nullptr, "Imagen QIM", nullptr},
+    {Formato::PNG, FormatoPNG::CargarPNG, FormatoPNG::InfoPNG, FormatoPNG::PNGaQIM, "Imagen PNG", nullptr},
+    {Formato::JPEG, FormatoJPEG::CargarJPEG, FormatoJPEG::InfoJPEG, FormatoJPEG::JPEGaQIM, "Imagen JPEG", nullptr},
 }};
 }  // namespace
 
@@ -45,6 +49,8 @@ void ReiniciarModulos() {
   FormatoPCX::Reiniciar();
   FormatoGIF::Reiniciar();
   FormatoQIM::Reiniciar();
+  FormatoPNG::Reiniciar();
+  FormatoJPEG::Reiniciar();
 }
 
 }  // namespace imagiro

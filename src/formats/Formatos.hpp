@@ -1,4 +1,4 @@
-// The six format modules behind one table, for the load dispatch, the
+// The format modules behind one table, for the load dispatch, the
 // information command and the conversions of the GUI and the CLI.
 #pragma once
 

@@ -22,13 +22,17 @@ std::string ExtensionDeRuta(std::string_view ruta) {
 }
 
 namespace {
-constexpr std::array<std::pair<std::string_view, Formato>, 6> kFormatos{{
+// A format's name is its first extension here.
+constexpr std::array<std::pair<std::string_view, Formato>, 9> kFormatos{{
     {"BMP", Formato::BMP},
     {"PIC", Formato::PIC},
     {"TGA", Formato::TGA},
     {"PCX", Formato::PCX},
     {"GIF", Formato::GIF},
     {"QIM", Formato::QIM},
+    {"PNG", Formato::PNG},
+    {"JPEG", Formato::JPEG},
+    {"JPG", Formato::JPEG},
 }};
 }  // namespace
 

@@ -12,10 +12,10 @@
 
 namespace imagiro {
 
-// Six flags in the order BMP, PIC, TGA, PCX, GIF, QIM; at most one is set,
-// and only by the load dispatch.
+// One flag per format, in the order BMP, PIC, TGA, PCX, GIF, QIM, PNG, JPEG;
+// at most one is set, and only by the load dispatch.
 struct TFormatoCargado {
-  std::array<bool, 6> bandera{};
+  std::array<bool, 8> bandera{};
 
   bool& operator[](Formato f) { return bandera[static_cast<std::size_t>(f)]; }
   bool operator[](Formato f) const { return bandera[static_cast<std::size_t>(f)]; }

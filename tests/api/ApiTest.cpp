@@ -286,7 +286,10 @@ TEST_F(Api, TrueColourConvertsToItsExactColours) {
 TEST_F(Api, FormatsByName) {
   EXPECT_EQ(FormatoDeRuta("/a.b/FOTO.Qim"), Formato::QIM);
   EXPECT_EQ(FormatoDeRuta("foto.tga"), Formato::TGA);
-  EXPECT_EQ(FormatoDeRuta("foto.jpg"), std::nullopt);
+  EXPECT_EQ(FormatoDeRuta("foto.jpg"), Formato::JPEG);
+  EXPECT_EQ(FormatoDeRuta("FOTO.JPEG"), Formato::JPEG);
+  EXPECT_EQ(FormatoDeRuta("foto.png"), Formato::PNG);
+  EXPECT_EQ(FormatoDeRuta("foto.webp"), std::nullopt);
   EXPECT_EQ(FormatoDeRuta("qim"), std::nullopt);
   EXPECT_EQ(NombreDeFormato(Formato::GIF), "GIF");
 }

@@ -4,6 +4,7 @@
 
 #include "Prueba.hpp"
 #include "app/Archivos.hpp"
+#include "comun/Muestras.hpp"
 #include "pipeline/Estado.hpp"
 
 namespace imagiro {
@@ -25,8 +26,11 @@ class ArchivosTest : public QObject {
     QCOMPARE(d.Label5->buddy(), d.FilterComboBox1);
     QCOMPARE(d.Label6->buddy(), d.DriveComboBox1);
     QCOMPARE(d.FilterComboBox1->Filtro(), kFiltroArchivos);
-    QCOMPARE(d.FilterComboBox1->count(), 8);
+    QCOMPARE(d.FilterComboBox1->count(), 10);
+    QCOMPARE(d.FilterComboBox1->itemText(1), QStringLiteral("Imagen JPEG (*.JPG)"));
     QCOMPARE(d.FilterComboBox1->itemText(7), QStringLiteral("Todos los archivos (*.*)"));
+    QCOMPARE(d.FilterComboBox1->itemText(8), QStringLiteral("Imagen PNG (*.PNG)"));
+    QCOMPARE(d.FilterComboBox1->itemText(9), QStringLiteral("Imagen JPEG (*.JPG;*.JPEG)"));
     QCOMPARE(d.EArchivo->text(), QStringLiteral("*.QIM"));
     QCOMPARE(d.DirectoryListBox1->Directorio(), QDir::currentPath());
     QCOMPARE(d.Lruta->text(), QDir::currentPath());
@@ -170,13 +174,49 @@ class ArchivosTest : public QObject {
     QVERIFY(e.menu.porciento->isHidden());
   }
 
+  void TheMasksOfTheAddedFormatsListTheirFiles() {
+    Escena e;
+    for (const char* nombre : {"a.jpg", "B.JPEG", "c.png", "d.jpe"}) e.carpeta.Escribir(nombre, {0});
+    TFArchivos d(e.menu);
+    const std::pair<int, QStringList> casos[] = {
+        {1, {"a.jpg"}},
+        {8, {"c.png"}},
+        {9, {"a.jpg", "B.JPEG"}},
+    };
+    for (const auto& [filtro, archivos] : casos) {
+      d.FilterComboBox1->setCurrentIndex(filtro);
+      QStringList vistos;
+      for (int i = 0; i < d.FileListBox1->count(); ++i) vistos << d.FileListBox1->item(i)->text();
+      QCOMPARE(vistos, archivos);
+    }
+  }
+
+  void APNGAndAJPEGLoadAndConvertToQIMOnly() {
+    for (const Formato f : {Formato::PNG, Formato::JPEG}) {
+      Escena e;
+      const std::string nombre = std::string("FOTO.") + (f == Formato::PNG ? "PNG" : "JPEG");
+      e.carpeta.Escribir(nombre, prueba::Muestra(f, 5, 3));
+      e.Cargar(nombre);
+      QVERIFY(e.entorno.cajas.Mostradas().empty());
+      QVERIFY(FormatoCargado[f]);
+      QVERIFY(e.menu.FVerimagen->isVisible());
+      QCOMPARE(e.menu.FVerimagen->Imagen->size(), QSize(5, 3));
+      QVERIFY(e.menu.Guardarcomo1->isEnabled());
+      QVERIFY(e.menu.btnsaveqim->isEnabled());
+      QVERIFY(!e.menu.Guardar1->isEnabled());
+      QVERIFY(!e.menu.btnsavepcx->isEnabled());
+      QVERIFY(!e.menu.btnsavepic->isEnabled());
+      QVERIFY(e.menu.porciento->isHidden());
+    }
+  }
+
   void AFileOfNoKnownExtensionLoadsNothing() {
     Escena e;
     e.QIM("A.QIM");
-    e.carpeta.Escribir("FOTO.JPG", {0xff, 0xd8});
+    e.carpeta.Escribir("FOTO.WEBP", {0x52, 0x49});
     e.Cargar("A.QIM");
     TFVerimagen* anterior = e.menu.FVerimagen;
-    e.Cargar("FOTO.JPG");
+    e.Cargar("FOTO.WEBP");
     QVERIFY(e.entorno.cajas.Mostradas().empty());
     QVERIFY(anterior->isHidden());
     QVERIFY(e.menu.FVerimagen != anterior);

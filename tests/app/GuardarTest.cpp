@@ -2,6 +2,7 @@
 
 #include "Prueba.hpp"
 #include "app/Guardar.hpp"
+#include "comun/Muestras.hpp"
 #include "pipeline/Estado.hpp"
 
 namespace imagiro {
@@ -26,6 +27,10 @@ class GuardarTest : public QObject {
         {kFiltroQIM, {Formato::TGA}, Conversion{D::QIM, Formato::TGA}},
         {kFiltroQIM, {Formato::PIC}, Conversion{D::QIM, Formato::PIC}},
         {kFiltroQIM, {Formato::PIC, Formato::BMP, Formato::PCX}, Conversion{D::QIM, Formato::PCX}},
+        {kFiltroQIM, {Formato::PNG}, Conversion{D::QIM, Formato::PNG}},
+        {kFiltroQIM, {Formato::JPEG}, Conversion{D::QIM, Formato::JPEG}},
+        {kFiltroQIM, {Formato::JPEG, Formato::PNG}, Conversion{D::QIM, Formato::PNG}},
+        {kFiltroQIM, {Formato::PNG, Formato::PIC}, Conversion{D::QIM, Formato::PIC}},
         {kFiltroQIM, {Formato::QIM}, std::nullopt},
         {kFiltroQIM, {}, std::nullopt},
         {kFiltroPCX, {}, Conversion{D::PCX}},
@@ -106,6 +111,26 @@ class GuardarTest : public QObject {
     QTest::mouseClick(d.SpeedButton1, Qt::LeftButton);
     QVERIFY(d.isHidden());
     QVERIFY(prueba::Existe(e.carpeta / "áRBOL.PCX"));
+  }
+
+  void APNGOrAJPEGLoadedIsWrittenAsQIMByTheButton() {
+    for (const Formato f : {Formato::PNG, Formato::JPEG}) {
+      Escena e;
+      const std::string nombre = f == Formato::PNG ? "FOTO.PNG" : "FOTO.JPG";
+      e.carpeta.Escribir(nombre, prueba::Muestra(f, 5, 3));
+      e.Cargar(nombre);
+      TFGuardar d(&e.menu, kFiltroQIM);
+      d.show();
+      d.EArchivo->setText(QStringLiteral("foto.qim"));
+      QTest::mouseClick(d.SpeedButton1, Qt::LeftButton);
+      QVERIFY(d.isHidden());
+      QVERIFY(e.entorno.cajas.Mostradas().empty());
+      const prueba::Bytes qim = prueba::LeerTodo(e.carpeta / "FOTO.QIM");
+      QCOMPARE(qim.size(), size_t{1280 + 15});
+      QCOMPARE(qim[0], std::uint8_t{'Q'});
+      QCOMPARE(qim[6], std::uint8_t{5});
+      QCOMPARE(qim[10], std::uint8_t{3});
+    }
   }
 
   void SalirClosesWithoutWriting() {

@@ -59,6 +59,8 @@ class InforTest : public QObject {
         {{Formato::PCX, Formato::QIM}, "Imagen PCX"},
         {{Formato::QIM, Formato::GIF}, "Imagen QIM"},
         {{Formato::GIF, Formato::PIC}, "Imagen GIF"},
+        {{Formato::PIC, Formato::PNG, Formato::JPEG}, "Imagen PNG"},
+        {{Formato::JPEG}, "Imagen JPEG"},
     };
     for (const Caso& c : casos) {
       Escena e;

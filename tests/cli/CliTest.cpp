@@ -54,7 +54,7 @@ TEST(Cli, ExitStatusesAndMessages) {
       {{"info", qim_malo}, 1, "imagiro-cli: No es un QIM.\n"},
       {{"info", dir / "falta.qim"}, 1, "imagiro-cli: Can't open file - " + dir / "falta.qim" + "\n"},
       {{"render", qim, dir / "x.bmp"}, 2, ""},
-      {{"info", dir / "a.jpg"}, 2, ""},
+      {{"info", dir / "a.webp"}, 2, ""},
       {{"convert", qim, dir / "x.gif"}, 2, ""},
       {{"convert", qim, dir / "x.qim"}, 2, ""},
       {{"convert", qim, dir / "x.pic", "--formula", "rara"}, 2, ""},

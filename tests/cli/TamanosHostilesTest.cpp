@@ -2,6 +2,8 @@
 // format, is refused with a message before its picture is allocated.
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <sstream>
 
 #include "comun/Ayuda.hpp"
@@ -90,6 +92,58 @@ Bytes ArchivoGIF() {
   return b;
 }
 
+void BE32(Bytes& b, std::uint32_t v) {
+  for (int i = 3; i >= 0; --i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+// A chunk: length, type, data, and the checksum of type and data.
+void TrozoPNG(Bytes& b, const char* tipo, const Bytes& datos) {
+  BE32(b, static_cast<std::uint32_t>(datos.size()));
+  const std::size_t inicio = b.size();
+  b.insert(b.end(), tipo, tipo + 4);
+  b.insert(b.end(), datos.begin(), datos.end());
+  BE32(b, static_cast<std::uint32_t>(crc32(0, &b[inicio], static_cast<uInt>(b.size() - inicio))));
+}
+
+Bytes ArchivoPNG(std::uint32_t lado) {
+  Bytes b{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  Bytes ihdr;
+  BE32(ihdr, lado);                     // width
+  BE32(ihdr, lado);                     // height
+  ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});  // 8 bits, RGB, deflate, filter 0, not interlaced
+  TrozoPNG(b, "IHDR", ihdr);
+  TrozoPNG(b, "IDAT", {0x78, 0x9C, 0x63, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01});  // one zero byte
+  TrozoPNG(b, "IEND", {});
+  return b;
+}
+
+Bytes ArchivoJPEG(std::uint16_t lado) {
+  const auto alto = static_cast<std::uint8_t>(lado >> 8), bajo = static_cast<std::uint8_t>(lado);
+  Bytes b{0xFF, 0xD8};                                     // start of image
+  b.insert(b.end(), {0xFF, 0xC0, 0, 11, 8});               // baseline frame, 8 bits
+  b.insert(b.end(), {alto, bajo, alto, bajo});             // rows, columns
+  b.insert(b.end(), {1, 1, 0x11, 0});                      // one component, 1 × 1, table 0
+  b.insert(b.end(), {0xFF, 0xDA, 0, 8, 1, 1, 0, 0, 63, 0});  // scan of that component
+  b.insert(b.end(), {0x00, 0x00, 0xFF, 0xD9});             // data, end of image
+  return b;
+}
+
+// A whole small JPEG whose frame is made to promise `lado` × `lado`: its
+// tables are complete, so a decoder would fill the whole picture.
+Bytes JPEGAgrandado(std::uint16_t lado) {
+  Bytes b = prueba::Muestra(Formato::JPEG, 16, 16);
+  for (std::size_t i = 2; i + 9 < b.size(); ++i) {
+    if (b[i] == 0xFF && b[i + 1] == 0xC0) {
+      for (std::size_t k : {i + 5, i + 7}) {
+        b[k] = static_cast<std::uint8_t>(lado >> 8);
+        b[k + 1] = static_cast<std::uint8_t>(lado);
+      }
+      break;
+    }
+  }
+  return b;
+}
+
 std::vector<Hostil> Casos() {
   Bytes tga16 = CabeceraTGA(1, 16);
   tga16.resize(18 + 48, 0x40);  // 16 entries of blue, green, red
@@ -107,6 +161,11 @@ std::vector<Hostil> Casos() {
       {"PCX version 5", Formato::PCX, CabeceraPCX(5)},
       {"PCX version 3, no end palette", Formato::PCX, CabeceraPCX(3)},
       {"GIF", Formato::GIF, Rellenar(ArchivoGIF(), 100)},
+      {"PNG", Formato::PNG, Rellenar(ArchivoPNG(65535), 100)},
+      {"JPEG", Formato::JPEG, Rellenar(ArchivoJPEG(65535), 100)},
+      // Within the size limit, but far too short for what they promise.
+      {"PNG of 16000 × 16000", Formato::PNG, Rellenar(ArchivoPNG(16000), 100)},
+      {"JPEG of 16000 × 16000", Formato::JPEG, JPEGAgrandado(16000)},
   };
 }
 

@@ -1,6 +1,11 @@
 #include "comun/Muestras.hpp"
 
+#include <spng.h>
+#include <turbojpeg.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <stdexcept>
 
 #include "formats/FormatoQIM.hpp"
 
@@ -215,6 +220,53 @@ Bytes GIF(std::int32_t ancho, std::int32_t alto) {
   return b;
 }
 
+// The pattern's indices, rows end to end.
+Bytes Indices(std::int32_t ancho, std::int32_t alto) {
+  Bytes b;
+  for (std::int32_t y = 0; y < alto; ++y) {
+    for (std::int32_t x = 0; x < ancho; ++x) b.push_back(IndiceDeMuestra(x, y));
+  }
+  return b;
+}
+
+// 8-bit palette PNG written by libspng.
+Bytes PNG(std::int32_t ancho, std::int32_t alto) {
+  spng_ctx* c = spng_ctx_new(SPNG_CTX_ENCODER);
+  spng_set_option(c, SPNG_ENCODE_TO_BUFFER, 1);
+  spng_ihdr ihdr{static_cast<std::uint32_t>(ancho), static_cast<std::uint32_t>(alto), 8, SPNG_COLOR_TYPE_INDEXED, 0, 0, 0};
+  spng_set_ihdr(c, &ihdr);
+  spng_plte plte{};
+  plte.n_entries = 256;
+  const Paleta p = PaletaDeMuestra();
+  for (std::size_t i = 0; i < 256; ++i) plte.entries[i] = {p[i].r, p[i].g, p[i].b, 0};
+  spng_set_plte(c, &plte);
+  Bytes pixeles = Indices(ancho, alto);
+  const int r = spng_encode_image(c, pixeles.data(), pixeles.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
+  std::size_t n = 0;
+  int error = 0;
+  auto* datos = static_cast<std::uint8_t*>(spng_get_png_buffer(c, &n, &error));
+  spng_ctx_free(c);
+  if (r != 0 || datos == nullptr) throw std::runtime_error("spng no pudo escribir la muestra");
+  Bytes b(datos, datos + n);
+  std::free(datos);
+  return b;
+}
+
+// Grey JPEG at quality 100 written by TurboJPEG: the pattern as grey levels,
+// within the rounding of the compression.
+Bytes JPEG(std::int32_t ancho, std::int32_t alto) {
+  tjhandle h = tjInitCompress();
+  Bytes pixeles = Indices(ancho, alto);
+  unsigned char* datos = nullptr;
+  unsigned long n = 0;
+  const int r = tjCompress2(h, pixeles.data(), ancho, 0, alto, TJPF_GRAY, &datos, &n, TJSAMP_GRAY, 100, 0);
+  tjDestroy(h);
+  if (r != 0) throw std::runtime_error("TurboJPEG no pudo escribir la muestra");
+  Bytes b(datos, datos + n);
+  tjFree(datos);
+  return b;
+}
+
 }  // namespace
 
 std::uint8_t IndiceDeMuestra(std::int32_t x, std::int32_t y) {
@@ -229,6 +281,8 @@ Bytes Muestra(Formato f, std::int32_t ancho, std::int32_t alto) {
     case Formato::TGA: return TGA(ancho, alto);
     case Formato::PCX: return PCX(ancho, alto);
     case Formato::GIF: return GIF(ancho, alto);
+    case Formato::PNG: return PNG(ancho, alto);
+    case Formato::JPEG: return JPEG(ancho, alto);
   }
   return {};
 }
@@ -241,6 +295,8 @@ const char* ExtensionDe(Formato f) {
     case Formato::TGA: return "tga";
     case Formato::PCX: return "pcx";
     case Formato::GIF: return "gif";
+    case Formato::PNG: return "png";
+    case Formato::JPEG: return "jpg";
   }
   return "";
 }

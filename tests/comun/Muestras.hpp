@@ -12,7 +12,8 @@ namespace imagiro::prueba {
 
 // A file of format `f` that draws `ancho` × `alto` pixels:
 // QIM any size; BMP 8 bits and TGA type 1 with a 256-colour table; PCX
-// version 5, 256 colours; GIF 256 colours, not interlaced.
+// version 5, 256 colours; GIF 256 colours, not interlaced; PNG 8-bit
+// palette; JPEG grey, quality 100 (the indices as grey levels, not exact).
 // PIC is always 512 × 512 and ignores the size.
 std::vector<std::uint8_t> Muestra(Formato f, std::int32_t ancho, std::int32_t alto);
 

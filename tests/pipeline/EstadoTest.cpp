@@ -39,7 +39,7 @@ TEST(FormatoCargado, FirstSetFlagInAGivenOrder) {
   EXPECT_FALSE(f.Primero({Formato::BMP, Formato::QIM}).has_value());
   f[Formato::QIM] = true;
   EXPECT_EQ(f.Primero({Formato::PCX, Formato::QIM}), Formato::QIM);
-  EXPECT_EQ(f.bandera, (std::array<bool, 6>{false, false, false, false, false, true}));
+  EXPECT_EQ(f.bandera, (std::array<bool, 8>{false, false, false, false, false, true, false, false}));
   f.Limpiar();
   EXPECT_FALSE(f[Formato::QIM]);
 }
@@ -50,7 +50,9 @@ TEST(FormatoDeRuta, ChosenByTheExtensionOfTheFileName) {
       {"/d/FOTO.PCX.BMP", Formato::BMP}, {"/DATOS.PCX/FOTO.BMP", Formato::BMP},
       {"/d/A.TGA", Formato::TGA},        {"/d/A.QIM", Formato::QIM},
       {"/d/A.GIF", Formato::GIF},        {"/d/A.PIC", Formato::PIC},
-      {"/d/A.JPG", std::nullopt},        {"/DATOS.PCX/SALIDA", std::nullopt},
+      {"/d/A.PNG", Formato::PNG},        {"/d/a.jpg", Formato::JPEG},
+      {"/d/A.JPEG", Formato::JPEG},      {"/d/A.JPE", std::nullopt},
+      {"/DATOS.PCX/SALIDA", std::nullopt},
       {"/d/PCX", std::nullopt},          {"/d/A.PCX.", std::nullopt},
       {"/d/.BMP", Formato::BMP},         {"", std::nullopt},
   };

@@ -1,0 +1,30 @@
+#include "formats/FormatoCodec.hpp"
+
+#include "pipeline/Estado.hpp"
+#include "runtime/Errores.hpp"
+
+namespace imagiro::formato_codec {
+
+void Abrir(Archivo& fuente, const std::string& nombre) {
+  fuente.Asignar(nombre);
+  fuente.Abrir(Comprobacion::Desactivada);
+  if (ComprobarES(1, nombre)) throw EAbandono();
+}
+
+void Listar(const codec::Listado& listado) {
+  info().Limpiar();
+  for (const codec::Campo& campo : listado) info().Agregar(campo.Linea());
+}
+
+Bitmap AIndexada(codec::Picture imagen) {
+  if (auto* color = std::get_if<ImagenColor>(&imagen)) return CuantizarConIndicador(*color);
+  return std::move(std::get<Bitmap>(imagen));
+}
+
+void ComprobarMismoArchivo(const Archivo& fuente, const Carga& carga, const char* formato) {
+  if (!(fuente.Identidad() == carga.cargada)) {
+    throw EImagenNoValida(std::string("La imagen ") + formato + " ha cambiado desde que se cargó");
+  }
+}
+
+}  // namespace imagiro::formato_codec

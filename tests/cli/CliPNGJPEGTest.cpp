@@ -1,0 +1,65 @@
+// PNG and JPEG files through imagiro-cli: listing, drawing and conversion to
+// QIM, under each extension the program takes.
+#include <gtest/gtest.h>
+
+#include "cli/Orden.hpp"
+#include "comun/Ayuda.hpp"
+#include "comun/Muestras.hpp"
+#include "comun/PPM.hpp"
+
+namespace imagiro {
+namespace {
+
+using prueba::Ejecutar;
+
+TEST(CliPNGJPEG, InfoRenderAndConvertUnderEveryExtension) {
+  prueba::CarpetaTemporal dir;
+  struct Caso {
+    const char* nombre;
+    Formato formato;
+    const char* primera_linea_distinta;  // the third line of the listing
+  };
+  const Caso casos[] = {
+      {"a.png", Formato::PNG, "Bits por muestra : 8"},
+      {"B.PNG", Formato::PNG, "Bits por muestra : 8"},
+      {"c.jpg", Formato::JPEG, "Componentes : 1"},
+      {"D.JPEG", Formato::JPEG, "Componentes : 1"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const std::string ruta = dir.Escribir(c.nombre, prueba::Muestra(c.formato, 5, 3));
+    const auto info = Ejecutar({"info", ruta});
+    EXPECT_EQ(info.estado, 0) << info.errores;
+    EXPECT_TRUE(info.salida.starts_with(std::string("Ancho : 5\nAlto : 3\n") + c.primera_linea_distinta + "\n"))
+        << info.salida;
+
+    ASSERT_EQ(Ejecutar({"render", ruta, dir / "salida.ppm"}).estado, 0);
+    const prueba::ImagenRGB ppm = prueba::LeerPPM(dir / "salida.ppm");
+    EXPECT_EQ(ppm.ancho, 5);
+    EXPECT_EQ(ppm.alto, 3);
+
+    ASSERT_EQ(Ejecutar({"convert", ruta, dir / "salida.qim"}).estado, 0);
+    const prueba::Bytes qim = prueba::LeerTodo(dir / "salida.qim");
+    ASSERT_EQ(qim.size(), 1280u + 15);
+    // The pattern's indices: exactly from the palette PNG, within the
+    // compression's rounding from the grey JPEG.
+    for (std::int32_t y = 0; y < 3; ++y) {
+      for (std::int32_t x = 0; x < 5; ++x) {
+        EXPECT_NEAR(qim[1280 + 5 * y + x], prueba::IndiceDeMuestra(x, y), c.formato == Formato::PNG ? 0 : 2);
+      }
+    }
+  }
+}
+
+TEST(CliPNGJPEG, ABrokenFileEndsWithOneMessage) {
+  prueba::CarpetaTemporal dir;
+  for (const char* nombre : {"roto.png", "roto.jpg"}) {
+    const auto r = Ejecutar({"info", dir.Escribir(nombre, {0x89, 'P', 'N', 'G', 0xFF, 0xD8, 0, 0})});
+    EXPECT_EQ(r.estado, 1) << nombre;
+    EXPECT_EQ(std::count(r.errores.begin(), r.errores.end(), '\n'), 1) << r.errores;
+    EXPECT_TRUE(r.errores.starts_with("imagiro-cli: ")) << r.errores;
+  }
+}
+
+}  // namespace
+}  // namespace imagiro
