@@ -92,7 +92,8 @@ struct Orden {
 const QString kTodosLosFiltros = QStringLiteral(
     "Imagen QIM (*.QIM)=*.QIM;Imagen JPEG (*.JPG)=*.JPG;Imagen GIF (*.GIF)=*.GIF;"
     "Imagen PCX (*.PCX)=*.PCX;Imagen TARGA (*.TGA)=*.TGA;Imagen BMP (*.BMP)=*.BMP;"
-    "Imagen PIC (*.PIC)=*.PIC;Todos los archivos (*.*)=*.*");
+    "Imagen PIC (*.PIC)=*.PIC;Todos los archivos (*.*)=*.*;"
+    "Imagen PNG (*.PNG)=*.PNG;Imagen JPEG (*.JPG;*.JPEG)=*.JPG;*.JPEG");
 
 QString Abrir(const char* filtro) {
   const QString f = QString::fromUtf8(filtro);
