@@ -99,7 +99,7 @@ Octetos TerminarTGA(Octetos b) {
 }  // namespace
 
 Octetos EscribirQIM(const Entrada& e) {
-  const auto inicio = FormatoQIM::CabeceraYPaleta(e.lado, e.lado, 8, e.paleta);
+  const auto inicio = codec::qim::CabeceraYPaleta(e.lado, e.lado, 8, e.paleta);
   Octetos b(inicio.size() + e.indices.size());
   std::memcpy(b.data(), inicio.data(), inicio.size());
   std::memcpy(b.data() + inicio.size(), e.indices.data(), e.indices.size());

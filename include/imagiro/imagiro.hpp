@@ -63,10 +63,6 @@ class IMAGIRO_API Imagen {
   std::shared_ptr<const Datos> datos_;
 };
 
-// The format of a path by its extension (case ignored); none for others.
-IMAGIRO_API std::optional<Formato> FormatoDeRuta(std::string_view ruta);
-IMAGIRO_API std::string_view NombreDeFormato(Formato formato);
-
 // Reads a file, its format taken from its extension or given.
 IMAGIRO_API Imagen Leer(const std::string& ruta);
 IMAGIRO_API Imagen Leer(const std::string& ruta, Formato formato);

@@ -5,13 +5,21 @@
 #include <array>
 #include <cstdint>
 #include <stdexcept>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #define IMAGIRO_API __attribute__((visibility("default")))
 
 namespace imagiro {
 
 enum class Formato { BMP, PIC, TGA, PCX, GIF, QIM };
+
+// The format of a path by the extension of its last component, case
+// ignored: BMP, PIC, TGA, PCX, GIF or QIM; none for any other.
+IMAGIRO_API std::optional<Formato> FormatoDeRuta(std::string_view ruta);
+// "BMP", "PIC", "TGA", "PCX", "GIF", "QIM".
+IMAGIRO_API std::string_view NombreDeFormato(Formato formato);
 
 struct ColorRGB {
   std::uint8_t r = 0, g = 0, b = 0;

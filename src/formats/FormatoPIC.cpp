@@ -108,7 +108,7 @@ void PICaQIM(const std::string& destino) {
   if (ComprobarES(1, destino)) throw EAbandono();
 
   g_estado.fuente.Posicionar(kTamCabecera);
-  const auto cabecera = FormatoQIM::CabeceraYPaleta(kLado, kLado, 8, PaletaActual.tabla);
+  const auto cabecera = codec::qim::CabeceraYPaleta(kLado, kLado, 8, PaletaActual.tabla);
   qim.EscribirBloque(cabecera.data(), cabecera.size());
   porciento().Progress(0);
   porciento().Visible(true);

@@ -3,29 +3,15 @@
 // source of the conversions to PCX and PIC.
 #pragma once
 
-#include <array>
-#include <cstdint>
 #include <string>
 
+#include "codecs/QIM.hpp"
 #include "runtime/Archivo.hpp"
-#include "imagen/Imagen.hpp"
 
 namespace imagiro::FormatoQIM {
 
-inline constexpr std::size_t kTamCabecera = 512;
-inline constexpr std::size_t kInicioPixeles = 1280;
-
 // The header as stored: the bytes of the last header read, with its fields.
-struct TCabeceraQIM {
-  std::array<std::uint8_t, kTamCabecera> bytes{};
-
-  char Tipo1() const { return static_cast<char>(bytes[0]); }
-  char Tipo2() const { return static_cast<char>(bytes[1]); }
-  std::int32_t Offset() const;
-  std::int32_t Ancho() const;
-  std::int32_t Alto() const;
-  std::uint8_t BitsPorPixel() const { return bytes[14]; }
-};
+using TCabeceraQIM = codec::qim::Cabecera;
 
 struct Estado {
   TCabeceraQIM CabeceraQIM;
@@ -46,10 +32,5 @@ void InfoQIM();
 // Conversions from the loaded QIM image.
 void QIMaPCX(const std::string& destino);
 void QIMaPIC(const std::string& destino);
-
-// The 1280 bytes that start every QIM file written.
-std::array<std::uint8_t, kInicioPixeles> CabeceraYPaleta(std::int32_t ancho, std::int32_t alto,
-                                                         std::uint8_t bits_por_pixel,
-                                                         const Paleta& paleta);
 
 }  // namespace imagiro::FormatoQIM

@@ -82,7 +82,7 @@ void QIMaPCX(const std::string& destino) {
   pcx.Crear();
   const auto cabecera = CabeceraPCX(ancho, alto);
   pcx.EscribirBloque(cabecera.data(), cabecera.size());
-  e.fuente.Posicionar(kInicioPixeles);
+  e.fuente.Posicionar(codec::qim::kInicioPixeles);
   const Real48 paso = PasoProgreso(alto);
   porciento().Progress(0);
   porciento().Visible(true);

@@ -100,7 +100,7 @@ void QIMaPIC(const std::string& destino) {
   std::uint8_t cabecera[FormatoPIC::kTamCabecera];
   plantilla.LeerBloque(cabecera, sizeof cabecera);
   pic.EscribirBloque(cabecera, sizeof cabecera);
-  fuente.Posicionar(kInicioPixeles);
+  fuente.Posicionar(codec::qim::kInicioPixeles);
   porciento().Progress(0);
   porciento().Visible(true);
 

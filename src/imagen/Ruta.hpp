@@ -1,7 +1,6 @@
 // Names and paths: the caption rule and the choice of format by extension.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,10 +15,6 @@ std::string MayusculasAscii(std::string_view texto);
 // empty when that component has no dot.
 std::string ExtensionDeRuta(std::string_view ruta);
 
-// The format chosen for a path by its extension: PCX, BMP, TGA, QIM, GIF or
-// PIC; nothing for any other.
-std::optional<Formato> FormatoDeRuta(std::string_view ruta);
-
-std::string_view NombreDeFormato(Formato f);
+// FormatoDeRuta and NombreDeFormato are the library's (imagiro/tipos.hpp).
 
 }  // namespace imagiro

@@ -8,7 +8,7 @@
 #include <random>
 #include <stdexcept>
 
-#include "formats/FormatoQIM.hpp"
+#include "codecs/QIM.hpp"
 
 namespace imagiro::prueba {
 
@@ -57,7 +57,7 @@ void PonerLE32(Bytes& b, std::size_t pos, std::uint32_t v) {
 
 Bytes ArchivoQIM(std::int32_t ancho, std::int32_t alto, const Bytes& pixeles, const Paleta& paleta,
                  std::uint8_t bits) {
-  const auto cabecera = FormatoQIM::CabeceraYPaleta(ancho, alto, bits, paleta);
+  const auto cabecera = codec::qim::CabeceraYPaleta(ancho, alto, bits, paleta);
   Bytes b(cabecera.size() + pixeles.size());
   std::copy(cabecera.begin(), cabecera.end(), b.begin());
   std::copy(pixeles.begin(), pixeles.end(), b.begin() + static_cast<std::ptrdiff_t>(cabecera.size()));

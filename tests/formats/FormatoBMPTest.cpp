@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "comun/Ayuda.hpp"
 #include "formats/Formatos.hpp"
 #include "pipeline/Estado.hpp"
@@ -329,6 +332,25 @@ TEST_F(BMP, FullColourDepths) {
   EXPECT_TRUE(e.visor().Visible());
 }
 
+// The full-colour path does not move the gauge, and a height of 0 is an
+// empty picture.
+TEST_F(BMP, FullColourLeavesTheGaugeAloneAndMayBeEmpty) {
+  for (const std::uint16_t bits : {std::uint16_t{16}, std::uint16_t{24}, std::uint16_t{32}}) {
+    e.indicador.Olvidar();
+    ASSERT_TRUE(Cargar({.ancho = 1, .alto = 3, .bits = bits, .pixeles = Bytes(12, 0)})) << bits;
+    EXPECT_TRUE(e.indicador.Valores().empty()) << bits;
+    EXPECT_TRUE(e.visor().Visible()) << bits;
+  }
+  e.cajas.Olvidar();
+  VisorSinPantalla& visor = e.NuevoVisor();
+  ASSERT_TRUE(Cargar({.ancho = 2, .alto = 0, .bits = 24}));
+  EXPECT_TRUE(e.cajas.Mostradas().empty());
+  EXPECT_TRUE(visor.Visible());
+  ASSERT_NE(visor.Color(), nullptr);
+  EXPECT_EQ(visor.Color()->Alto(), 0);
+  EXPECT_EQ(visor.Color()->Ancho(), 2);
+}
+
 struct Rechazo {
   const char* caso;
   Bytes archivo;
@@ -344,8 +366,8 @@ TEST_F(BMP, EachFailureShowsOneMessageAndNothingIsShown) {
   tabla_corta.resize(54 + 60);
   Bytes filas_cortas = ArchivoBMP({.ancho = 4, .alto = 4, .bits = 8, .pixeles = Bytes(16, 0)});
   filas_cortas.pop_back();
-  Bytes os2 = ArchivoBMP({.pixeles = {0, 0, 0, 0}});
-  prueba::PonerLE32(os2, 14, 12);
+  Bytes cabecera_20 = ArchivoBMP({.pixeles = {0, 0, 0, 0}});
+  prueba::PonerLE32(cabecera_20, 14, 20);
   const Rechazo casos[] = {
       {"not BM", sin_bm, T::Informacion, "No es un BMP."},
       {"empty file", {}, T::Informacion, "No es un BMP."},
@@ -356,7 +378,7 @@ TEST_F(BMP, EachFailureShowsOneMessageAndNothingIsShown) {
       {"RLE data ends before the last row",
        ArchivoBMP({.ancho = 2, .alto = 2, .bits = 8, .compresion = 1, .pixeles = {2, 1, 0, 0}}),
        T::Error, "Read beyond end of file."},
-      {"OS/2 header", os2, T::Error, "Cabecera de información BMP de 12 bytes no admitida."},
+      {"20-byte header", cabecera_20, T::Error, "Cabecera de información BMP de 20 bytes no admitida."},
       {"2 bits", ArchivoBMP({.bits = 2, .pixeles = {0, 0, 0, 0}}), T::Error,
        "Profundidad de color BMP no admitida: 2 bits por pixel."},
       {"RLE4 on 8 bits", ArchivoBMP({.bits = 8, .compresion = 2}), T::Error,
@@ -529,7 +551,10 @@ TEST_F(BMP, TrueColourToQIMKeepsEveryColourExactly) {
       EXPECT_EQ(q.paleta[q.filas[0][x]], c.colores[x]) << c.nombre << " x=" << x;
     }
     EXPECT_EQ(prueba::LeerTodo(destino)[14], 8) << c.nombre;  // bits per pixel
-    EXPECT_EQ(e.indicador.Valores().back(), 100) << c.nombre;
+    // Once from 0 to 100, while the pixels are mapped: never back down.
+    const std::vector<std::int32_t> v = e.indicador.Valores();
+    EXPECT_TRUE(std::adjacent_find(v.begin(), v.end(), std::greater_equal<>()) == v.end()) << c.nombre;
+    EXPECT_EQ(v.back(), 100) << c.nombre;
     EXPECT_FALSE(e.indicador.Visible()) << c.nombre;
   }
 }
@@ -551,7 +576,7 @@ TEST_F(BMP, TrueColourToQIMIsTheSameFileEveryTime) {
   EXPECT_EQ(q.paleta[q.filas[0][15]], (ColorRGB{225, 240, 240}));
 }
 
-TEST_F(BMP, ASourceCutAfterTheLoadLeavesNoTarget) {
+TEST_F(BMP, ASourceChangedAfterTheLoadLeavesTheTargetAlone) {
   const std::string ruta = dir.Escribir("imagen.bmp", ArchivoBMP({.ancho = 4, .alto = 2, .pixeles = Bytes(8, 0)}));
   ASSERT_TRUE(EjecutarComando([&] { FormatoBMP::CargarBMP(ruta); }));
   Bytes corto = prueba::LeerTodo(ruta);
@@ -559,7 +584,7 @@ TEST_F(BMP, ASourceCutAfterTheLoadLeavesNoTarget) {
   dir.Escribir("imagen.bmp", corto);
   const std::string destino = dir.Escribir("viejo.qim", {1, 2, 3});
   EXPECT_FALSE(Convertir(destino));
-  EXPECT_EQ(UnicoMensaje(), "Read beyond end of file.");
+  EXPECT_EQ(UnicoMensaje(), "La imagen BMP ha cambiado desde que se cargó.");
   EXPECT_EQ(prueba::LeerTodo(destino), (Bytes{1, 2, 3}));
 }
 

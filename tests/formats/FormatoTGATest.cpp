@@ -383,7 +383,8 @@ TEST_F(TGA, ToQIMOfTrueColourKeepsEveryColourExactly) {
       const std::size_t i = qim[1280 + x];
       EXPECT_EQ((ColorRGB{qim[512 + 3 * i], qim[513 + 3 * i], qim[514 + 3 * i]}), c.colores[x]) << c.caso;
     }
-    EXPECT_EQ(e.indicador.Valores().back(), 100) << c.caso;
+    // Once from 0 to 100, while the pixels are mapped.
+    EXPECT_EQ(e.indicador.Valores(), (std::vector<std::int32_t>{0, 100})) << c.caso;
     EXPECT_FALSE(e.indicador.Visible()) << c.caso;
   }
 }
@@ -394,7 +395,7 @@ TEST_F(TGA, ToQIMOfAFileChangedSinceTheLoadLeavesTheTargetAlone) {
   dir.Escribir("c.tga", Cabecera(3, 2, 2, 8, kArriba) + Bytes{1, 2, 3});
   dir.Escribir("viejo.qim", {1, 2, 3});
   EXPECT_FALSE(Convertir(dir / "viejo.qim"));
-  EXPECT_EQ(UnicoMensaje(), "Read beyond end of file.");
+  EXPECT_EQ(UnicoMensaje(), "La imagen TGA ha cambiado desde que se cargó.");
   EXPECT_EQ(prueba::LeerTodo(dir / "viejo.qim"), (Bytes{1, 2, 3}));
 }
 

@@ -1,0 +1,7 @@
+#include "imagiro/imagiro.hpp"
+
+namespace imagiro {
+
+std::string_view Version() { return IMAGIRO_VERSION; }
+
+}  // namespace imagiro

@@ -1,0 +1,15 @@
+// Every codec behind one call: a file read by the codec of its format.
+#pragma once
+
+#include <string>
+
+#include "codecs/Codec.hpp"
+
+namespace imagiro::codec {
+
+// Opens `ruta` and decodes it as `formato`: its header and its picture.
+Leido Leer(Formato formato, const std::string& ruta, const Progreso& progreso = {});
+// Opens `ruta` and lists its header without decoding the pixels.
+Listado Listar(Formato formato, const std::string& ruta);
+
+}  // namespace imagiro::codec
