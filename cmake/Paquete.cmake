@@ -9,6 +9,7 @@
 # A package is made only for a component that has files.
 
 install(FILES data/imagiro.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES data/imagiro.thumbnailer DESTINATION ${CMAKE_INSTALL_DATADIR}/thumbnailers)
 install(FILES data/imagiro-mime.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages RENAME imagiro.xml)
 install(FILES data/org.imagiro.Imagiro.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES data/icons/imagiro.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)

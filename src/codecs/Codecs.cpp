@@ -21,6 +21,11 @@ void Abrir(Archivo& fuente, const std::string& ruta) {
 Leido Leer(Formato formato, const std::string& ruta, const Progreso& progreso) {
   Archivo fuente;
   Abrir(fuente, ruta);
+  return Leer(formato, fuente, progreso);
+}
+
+Leido Leer(Formato formato, Archivo& fuente, const Progreso& progreso) {
+  (void)fuente;
   (void)progreso;
   switch (formato) {
     default:

@@ -4,11 +4,14 @@
 #include <string>
 
 #include "codecs/Codec.hpp"
+#include "runtime/Archivo.hpp"
 
 namespace imagiro::codec {
 
 // Opens `ruta` and decodes it as `formato`: its header and its picture.
 Leido Leer(Formato formato, const std::string& ruta, const Progreso& progreso = {});
+// Decodes the open `fuente` as `formato`.
+Leido Leer(Formato formato, Archivo& fuente, const Progreso& progreso = {});
 // Opens `ruta` and lists its header without decoding the pixels.
 Listado Listar(Formato formato, const std::string& ruta);
 
