@@ -1,5 +1,10 @@
 #include "codecs/Codecs.hpp"
 
+#include "codecs/BMP.hpp"
+#include "codecs/GIF.hpp"
+#include "codecs/PCX.hpp"
+#include "codecs/QIM.hpp"
+#include "codecs/TGA.hpp"
 #include "runtime/Archivo.hpp"
 #include "runtime/Errores.hpp"
 
@@ -25,11 +30,13 @@ Leido Leer(Formato formato, const std::string& ruta, const Progreso& progreso) {
 }
 
 Leido Leer(Formato formato, Archivo& fuente, const Progreso& progreso) {
-  (void)fuente;
-  (void)progreso;
   switch (formato) {
-    default:
-      SinCodec(formato);
+    case Formato::BMP: return bmp::Leer(fuente, progreso);
+    case Formato::TGA: return tga::Leer(fuente, progreso);
+    case Formato::PCX: return pcx::Leer(fuente, progreso);
+    case Formato::GIF: return gif::Leer(fuente, progreso);
+    case Formato::QIM: return qim::Leer(fuente, progreso);
+    default: SinCodec(formato);
   }
 }
 
@@ -37,8 +44,12 @@ Listado Listar(Formato formato, const std::string& ruta) {
   Archivo fuente;
   Abrir(fuente, ruta);
   switch (formato) {
-    default:
-      SinCodec(formato);
+    case Formato::BMP: return bmp::Listar(fuente);
+    case Formato::TGA: return tga::Listar(fuente);
+    case Formato::PCX: return pcx::Listar(fuente);
+    case Formato::GIF: return gif::Listar(fuente);
+    case Formato::QIM: return qim::Listar(fuente);
+    default: SinCodec(formato);
   }
 }
 

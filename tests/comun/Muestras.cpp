@@ -100,7 +100,7 @@ Bytes TGA(std::int32_t ancho, std::int32_t alto) {
   U16(b, static_cast<std::uint16_t>(ancho));  // width
   U16(b, static_cast<std::uint16_t>(alto));   // height
   b.push_back(8);   // pixel depth
-  b.push_back(0);   // image descriptor
+  b.push_back(0x20);  // image descriptor: first stored row on top
   for (int i = 0; i < 256; ++i) {  // colour map: blue, green, red
     const ColorRGB c = ColorDeMuestra(i);
     b.insert(b.end(), {c.b, c.g, c.r});
