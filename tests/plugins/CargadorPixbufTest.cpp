@@ -27,8 +27,8 @@ struct Carpeta {
 };
 
 struct Pixbuf {
-  GdkPixbuf* p = nullptr;
   GError* error = nullptr;
+  GdkPixbuf* p = nullptr;
   explicit Pixbuf(const std::string& ruta) : p(gdk_pixbuf_new_from_file(ruta.c_str(), &error)) {}
   ~Pixbuf() {
     if (p != nullptr) g_object_unref(p);

@@ -39,9 +39,9 @@ class PluginQtTest : public QObject {
     QFETCH(QString, nombre);
     QTemporaryDir dir;
     QImageReader lector(Escribir(dir, nombre, prueba_plugins::QIM(5, 3)));
+    QCOMPARE(lector.format(), QByteArray("qim"));
     QImage q = lector.read();
     QVERIFY2(!q.isNull(), qPrintable(lector.errorString()));
-    QCOMPARE(lector.format(), QByteArray("qim"));
     QCOMPARE(q.format(), QImage::Format_Indexed8);
     QCOMPARE(q.size(), QSize(5, 3));
     QCOMPARE(q.pixelIndex(4, 2), 10);
