@@ -69,7 +69,7 @@ TEST(CargadorPixbuf, ADamagedFileIsAnErrorWithTheReason) {
   Pixbuf pb(dir.Escribir("corto.qim", b));
   EXPECT_EQ(pb.p, nullptr);
   ASSERT_NE(pb.error, nullptr);
-  EXPECT_STREQ(pb.error->message, "Read beyond end of file");
+  EXPECT_TRUE(std::string(pb.error->message).ends_with(": Read beyond end of file")) << pb.error->message;
 }
 
 TEST(CargadorPixbuf, TheThumbnailerMakesAPngOfTheAskedSize) {
