@@ -107,10 +107,10 @@ Octetos EscribirQIM(const Entrada& e) {
 }
 
 Octetos EscribirPIC(const Entrada& e) {
-  Octetos b(FormatoPIC::kTamCabecera + Lado(e) * FormatoPIC::kFila);
+  Octetos b(codec::pic::kTamCabecera + Lado(e) * codec::pic::kFila);
   std::memcpy(&b[9], "PIC", 3);
   for (std::size_t y = 0; y < Lado(e); ++y) {
-    FormatoPIC::AplicarGiro(&e.indices[y * Lado(e)], &b[FormatoPIC::kTamCabecera + y * FormatoPIC::kFila]);
+    codec::pic::AplicarGiro(&e.indices[y * Lado(e)], &b[codec::pic::kTamCabecera + y * codec::pic::kFila]);
   }
   return b;
 }

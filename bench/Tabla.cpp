@@ -13,9 +13,24 @@ namespace {
 
 constexpr std::size_t kColumnas = 6;
 
+// Megapixels per second: the slowest and the fastest of the repetitions.
+struct Rango {
+  double min = 0;
+  double max = 0;
+};
+
 struct Celda {
-  std::optional<double> mps;  // megapixels per second
+  std::optional<Rango> mps;
   std::string error;
+
+  void Anadir(double v) {
+    if (!mps) {
+      mps = Rango{v, v};
+    } else {
+      mps->min = std::min(mps->min, v);
+      mps->max = std::max(mps->max, v);
+    }
+  }
 };
 
 struct Fila {
@@ -48,33 +63,51 @@ Celda* CeldaDe(const Lugar& l) {
   return &Filas()[static_cast<std::size_t>(l.fila)].celdas[l.lado][static_cast<std::size_t>(l.columna)];
 }
 
-std::optional<double> Valor(const Fila& f, std::int32_t lado, Columna c) {
+std::optional<Rango> Valor(const Fila& f, std::int32_t lado, Columna c) {
   const auto it = f.celdas.find(lado);
   if (it == f.celdas.end()) return std::nullopt;
   return it->second[static_cast<std::size_t>(c)].mps;
 }
 
-std::string Numero(std::optional<double> v) {
-  if (!v) return "";
+std::string Numero(double v) {
   char b[32];
-  std::snprintf(b, sizeof b, *v >= 100 ? "%.0f" : *v >= 10 ? "%.1f" : "%.2f", *v);
+  std::snprintf(b, sizeof b, v >= 100 ? "%.0f" : v >= 10 ? "%.1f" : "%.2f", v);
   return b;
 }
 
-// A ratio, marked with ! when it misses its goal.
-std::string Razon(std::optional<double> a, std::optional<double> b, double meta) {
-  if (!a || !b || *b <= 0) return "";
-  const double r = *a / *b;
-  char t[32];
-  std::snprintf(t, sizeof t, "%.2f%s", r, meta > 0 && r < meta ? "!" : "");
+// min–max, or one figure when the repetitions agree to the digits shown.
+std::string Numero(std::optional<Rango> v) {
+  if (!v) return "";
+  const std::string a = Numero(v->min), b = Numero(v->max);
+  return a == b ? a : a + "–" + b;
+}
+
+// The ratio of a over b as the runs bound it: from a's slowest over b's
+// fastest up to a's fastest over b's slowest. Marked with ! when its low end
+// misses the goal: a lead is claimed only where every run shows it.
+std::string Razon(std::optional<Rango> a, std::optional<Rango> b, double meta) {
+  if (!a || !b || b->min <= 0) return "";
+  char bajo[16], alto[16];
+  std::snprintf(bajo, sizeof bajo, "%.2f", a->min / b->max);
+  std::snprintf(alto, sizeof alto, "%.2f", a->max / b->min);
+  std::string t = bajo;
+  if (t != alto) t += std::string("–") + alto;
+  if (meta > 0 && a->min / b->max < meta) t += "!";
   return t;
 }
 
-std::optional<double> MejorPar(const Fila& f, std::int32_t lado) {
-  std::optional<double> mejor;
+// The fastest peer: the highest of their slowest runs and of their fastest.
+std::optional<Rango> MejorPar(const Fila& f, std::int32_t lado) {
+  std::optional<Rango> mejor;
   for (Par p : kPares) {
     const auto v = Valor(f, lado, ColumnaDe(p));
-    if (v && (!mejor || *v > *mejor)) mejor = v;
+    if (!v) continue;
+    if (!mejor) {
+      mejor = v;
+    } else {
+      mejor->min = std::max(mejor->min, v->min);
+      mejor->max = std::max(mejor->max, v->max);
+    }
   }
   return mejor;
 }
@@ -108,6 +141,7 @@ void Pixeles(benchmark::State& s, std::int32_t lado) {
 
 void Reporte::ReportRuns(const std::vector<Run>& runs) {
   for (const Run& r : runs) {
+    if (r.run_type != Run::RT_Iteration) continue;
     const auto l = Lugares().find(r.run_name.function_name);
     if (l == Lugares().end()) continue;
     Celda* c = CeldaDe(l->second);
@@ -116,15 +150,17 @@ void Reporte::ReportRuns(const std::vector<Run>& runs) {
       continue;
     }
     const auto it = r.counters.find("items_per_second");
-    if (it != r.counters.end()) c->mps = it->second.value / 1e6;
+    if (it != r.counters.end()) c->Anadir(it->second.value / 1e6);
   }
   ConsoleReporter::ReportRuns(runs);
 }
 
 void Reporte::Imprimir() const {
-  std::printf("\nMegapixels per second; /best: ours over the fastest peer; /memcpy: ours over a memcpy\n"
-              "of the decoded bytes; ! marks a ratio below its goal; 8192/512: our speed at 8192² over\n"
-              "that at 512² (1 is linear time).\n\n| format and operation |");
+  std::printf("\nMegapixels per second, min–max over the repetitions; /best: ours over the fastest\n"
+              "peer; /memcpy: ours over a memcpy of the decoded bytes, each from the slowest run of ours\n"
+              "over the fastest of the other to the reverse; ! marks a ratio whose low end is below its\n"
+              "goal; 8192/512: our speed at 8192² over that at 512² (1 is linear time).\n\n"
+              "| format and operation |");
   for (std::int32_t lado : kLados) {
     for (const char* c : kCabeceras) std::printf(" %d² %s |", lado, c);
     std::printf(" %d² /best | %d² /memcpy |", lado, lado);
@@ -142,7 +178,7 @@ void Reporte::Imprimir() const {
         std::printf(" %s |", Numero(Valor(f, lado, static_cast<Columna>(c))).c_str());
       }
       const auto mejor = MejorPar(f, lado);
-      const std::optional<double> copia = Memcpy()[lado].mps;
+      const std::optional<Rango> copia = Memcpy()[lado].mps;
       const std::string a_mejor = Razon(nuestro, mejor, f.metas.mejor_par);
       const std::string a_copia = f.metas.memcpy > 0 ? Razon(nuestro, copia, f.metas.memcpy) : "";
       const std::string a_giflib = Razon(nuestro, Valor(f, lado, Columna::Giflib), f.metas.giflib);

@@ -79,10 +79,24 @@ set(CPACK_DEBIAN_PROGRAMAS_DESCRIPTION
 set(CPACK_DEBIAN_PROGRAMAS_PACKAGE_DEPENDS "qt6-qpa-plugins")
 # The fonts that stand in for the windows' Arial and decorative faces.
 set(CPACK_DEBIAN_PROGRAMAS_PACKAGE_RECOMMENDS "fonts-liberation2, fonts-urw-base35")
+# dpkg-shlibdeps cannot tell that libimagiro.so.1 comes from a package built
+# beside it: a program linked with it says so itself.
+foreach(programa imagiro imagiro-cli)
+  if(TARGET ${programa})
+    get_target_property(enlazadas ${programa} LINK_LIBRARIES)
+    if("imagiro_lib" IN_LIST enlazadas OR "imagiro::imagiro" IN_LIST enlazadas)
+      set(CPACK_COMPONENT_PROGRAMAS_DEPENDS biblioteca)
+    endif()
+  endif()
+endforeach()
 
 set(CPACK_DEBIAN_BIBLIOTECA_PACKAGE_SECTION libs)
 set(CPACK_DEBIAN_BIBLIOTECA_DESCRIPTION
     "image library of IMAGIRO, for a course on computer vision\n${sobre_imagiro}\n\nThis package holds the shared library.")
+# The PIC header template the library takes when given none is the
+# programs' (share/imagiro): a file whose name does not change with the
+# SONAME stays out of the library's package.
+set(CPACK_DEBIAN_BIBLIOTECA_PACKAGE_RECOMMENDS imagiro)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
 # ldconfig runs from a trigger, as Debian asks. Naming a postinst and a

@@ -43,7 +43,8 @@ class IMAGIRO_API Imagen {
   bool indexada() const;
   // The palette of an indexed picture; all black for true colour.
   const Paleta& paleta() const;
-  // Indexed: row y starts at indices() + y * paso(); null for true colour.
+  // Indexed: row y starts at indices() + y * paso(); null and 0 for true
+  // colour.
   const std::uint8_t* indices() const;
   std::size_t paso() const;
   // True colour: row y starts at color() + y * ancho(), each 0xffRRGGBB;
@@ -69,7 +70,9 @@ IMAGIRO_API Imagen Leer(const std::string& ruta, Formato formato);
 // Only the header listing, without decoding the pixels.
 IMAGIRO_API std::vector<Campo> LeerCabecera(const std::string& ruta);
 
-// Rows of one byte a pixel: row y starts at datos + y * paso.
+// Rows of one byte a pixel: row y starts at datos + y * paso (paso may be
+// negative, for rows kept bottom first). Rows that overlap (|paso| below the
+// width) are refused.
 struct Pixeles {
   std::int32_t ancho = 0;
   std::int32_t alto = 0;
@@ -81,8 +84,9 @@ struct Pixeles {
 IMAGIRO_API void EscribirQIM(const std::string& ruta, const Pixeles& indices, const Paleta& paleta);
 IMAGIRO_API void EscribirPCX(const std::string& ruta, const Pixeles& indices, const Paleta& paleta);
 // Grey levels, cut or filled with grey 126 to 512 × 512. The 512-byte
-// header is copied from `plantilla`, or when empty from the installed
-// piccabec.era.
+// header is copied from the file `plantilla`, or when empty from the
+// piccabec.era installed with the programs beside the library
+// (share/imagiro of its prefix; the imagiro package in Debian).
 IMAGIRO_API void EscribirPIC(const std::string& ruta, const Pixeles& grises,
                              const std::string& plantilla = {});
 
@@ -115,10 +119,13 @@ IMAGIRO_API ImagenReducida ReducirColores(const PixelesColor& color);
 enum class Formula { Americana, Europea };
 struct OpcionesConversion {
   Formula formula = Formula::Europea;
-  std::string plantilla;  // PIC header template; empty: the usual search
+  std::string plantilla;  // PIC header template; empty: as EscribirPIC
 };
-// Converts as imagiro-cli convert does: BMP, PCX, GIF, Targa and PIC to QIM,
-// QIM to PCX or PIC; the formats from the extensions.
+// Converts any of the six formats to QIM, PCX or PIC, the formats from the
+// extensions: the picture is read, true colour reduced to 256 colours (exact
+// when it has no more), and written as EscribirQIM, EscribirPCX or, each
+// colour made grey by the formula, EscribirPIC do. A QIM file converted to
+// PCX or PIC gives the files that imagiro-cli convert writes.
 IMAGIRO_API void Convertir(const std::string& origen, const std::string& destino,
                            const OpcionesConversion& opciones = {});
 

@@ -1,6 +1,9 @@
 #include <utility>
 
+#include "api/Plantilla.hpp"
 #include "codecs/Codecs.hpp"
+#include "codecs/PCXEscritor.hpp"
+#include "codecs/PIC.hpp"
 #include "codecs/QIM.hpp"
 #include "color/Cuantizador.hpp"
 #include "imagiro/imagiro.hpp"
@@ -10,12 +13,6 @@ namespace imagiro {
 
 namespace {
 
-Formato FormatoDe(const std::string& ruta) {
-  const auto formato = FormatoDeRuta(ruta);
-  if (!formato) throw EImagenNoValida("formato desconocido: " + ruta);
-  return *formato;
-}
-
 // The picture as palette indices: true colour through the colour reducer,
 // exact up to 256 colours.
 Bitmap Indexada(codec::Picture imagen) {
@@ -23,17 +20,27 @@ Bitmap Indexada(codec::Picture imagen) {
   return Cuantizar(std::get<ImagenColor>(imagen));
 }
 
+codec::pic::Opciones OpcionesPIC(const OpcionesConversion& o) {
+  return {.formula = o.formula == Formula::Americana ? codec::pic::Formula::Americana
+                                                     : codec::pic::Formula::Europea,
+          .plantilla = LeerPlantilla(o.plantilla)};
+}
+
 }  // namespace
 
 void Convertir(const std::string& origen, const std::string& destino,
                const OpcionesConversion& opciones) {
-  const Formato hacia = FormatoDe(destino);
-  if (hacia != Formato::QIM) {
+  const Formato desde = codec::FormatoConocido(origen);
+  const Formato hacia = codec::FormatoConocido(destino);
+  if (hacia != Formato::QIM && hacia != Formato::PCX && hacia != Formato::PIC) {
     throw EImagenNoValida("no se pueden escribir ficheros " + std::string(NombreDeFormato(hacia)));
   }
-  const Bitmap bitmap = Indexada(codec::Leer(FormatoDe(origen), origen).imagen);
-  (void)opciones;
-  codec::qim::Escribir(destino, bitmap);
+  const Bitmap bitmap = Indexada(codec::Leer(desde, origen).imagen);
+  switch (hacia) {
+    case Formato::PCX: codec::pcx::Escribir(destino, bitmap); break;
+    case Formato::PIC: codec::pic::Escribir(destino, bitmap, OpcionesPIC(opciones)); break;
+    default: codec::qim::Escribir(destino, bitmap); break;
+  }
 }
 
 }  // namespace imagiro

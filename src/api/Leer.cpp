@@ -1,22 +1,12 @@
 #include <memory>
+#include <utility>
 
 #include "api/Datos.hpp"
 #include "codecs/Codecs.hpp"
-#include "runtime/Errores.hpp"
 
 namespace imagiro {
 
-namespace {
-
-Formato FormatoConocido(const std::string& ruta) {
-  const auto formato = FormatoDeRuta(ruta);
-  if (!formato) throw EImagenNoValida("formato desconocido: " + ruta);
-  return *formato;
-}
-
-}  // namespace
-
-Imagen Leer(const std::string& ruta) { return Leer(ruta, FormatoConocido(ruta)); }
+Imagen Leer(const std::string& ruta) { return Leer(ruta, codec::FormatoConocido(ruta)); }
 
 Imagen Leer(const std::string& ruta, Formato formato) {
   codec::Leido leido = codec::Leer(formato, ruta);
@@ -25,7 +15,7 @@ Imagen Leer(const std::string& ruta, Formato formato) {
 }
 
 std::vector<Campo> LeerCabecera(const std::string& ruta) {
-  return Campos(codec::Listar(FormatoConocido(ruta), ruta));
+  return Campos(codec::Listar(codec::FormatoConocido(ruta), ruta));
 }
 
 }  // namespace imagiro

@@ -64,8 +64,10 @@ int OrdenInfo(const std::string& ruta, std::ostream& salida, std::ostream& error
   const auto formato = FormatoConocido(ruta);
   if (!formato) return ErrorDeUso(errores, "formato desconocido: " + ruta);
   Sesion sesion(errores);
-  if (!sesion.Cargar(ruta, *formato)) return kSalidaFallo;
   const ModuloFormato& m = ModuloDe(*formato);
+  if (!sesion.Cargar(ruta, *formato) && !(m.SoloCabecera != nullptr && m.SoloCabecera())) {
+    return kSalidaFallo;
+  }
   if (m.Info == nullptr) {
     errores << "imagiro-cli: las imagenes " << NombreDeFormato(*formato)
             << " no tienen cabecera que listar\n";
@@ -137,11 +139,14 @@ int OrdenConvert(const std::vector<std::string>& args, std::ostream& errores) {
     return ErrorDeUso(errores, "--formula y --plantilla solo sirven para convertir a PIC");
   }
 
+  const FormatoQIM::OpcionesPIC opciones{
+      americana.value_or(false) ? codec::pic::Formula::Americana : codec::pic::Formula::Europea, plantilla};
   Sesion sesion(errores);
-  sesion.cajas().Responder(americana.value_or(false));
-  FormatoQIM::estado().plantilla_pic = plantilla;
   if (!sesion.Cargar(origen, *desde)) return kSalidaFallo;
-  return EjecutarComando([&] { convertir(destino); }) ? kSalidaBien : kSalidaFallo;
+  return EjecutarComando([&] {
+           if (*hacia == Formato::PIC) return FormatoQIM::QIMaPIC(destino, opciones);
+           convertir(destino);
+         }) ? kSalidaBien : kSalidaFallo;
 }
 
 }  // namespace

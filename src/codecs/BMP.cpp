@@ -122,15 +122,15 @@ Paleta LeerTablaColores(Archivo& fuente, Cabecera& c, const Geometria& g) {
   const std::uint64_t inicio = kTamCabeceraArchivo + static_cast<std::uint32_t>(c.bits_info);
   const std::size_t bytes_entrada = c.BytesEntradaColor();
   std::uint32_t n = completa;
-  if (c.OS2v1()) {
-    // No count in the header: the table fills the room before the pixels.
+  if (c.bits_info < 40) {
+    // No count in the OS/2 headers: the table fills the room before the pixels.
     const std::uint64_t sitio = g.inicio > inicio ? (g.inicio - inicio) / bytes_entrada : 0;
     n = static_cast<std::uint32_t>(std::min<std::uint64_t>(completa, sitio));
   } else {
     const auto usados = static_cast<std::uint32_t>(c.colores_usados);
     if (usados != 0) n = std::min(usados, completa);
-    // The header has the count: 0 is listed as the entries read.
-    if (usados == 0 && c.bits_info >= 40) c.colores_usados = static_cast<std::int32_t>(completa);
+    // 0 is listed as the entries read.
+    if (usados == 0) c.colores_usados = static_cast<std::int32_t>(completa);
   }
   std::array<std::uint8_t, 256 * 4> tabla{};
   fuente.Posicionar(inicio);

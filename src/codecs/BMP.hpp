@@ -69,8 +69,9 @@ std::optional<Cabecera> LeerCabecera(Archivo& fuente);
 Geometria Examinar(const Cabecera& c);
 
 // The colour table after the information header: biClrUsed entries (0 or
-// more than the depth can index: as many as it can), and for OS/2 1.x,
-// whose header has no count, those that fit before the pixels. Entries past
+// more than the depth can index: as many as it can), and for the OS/2
+// headers of 12 and 16 bytes, which have no count, those that fit before the
+// pixels. Entries past
 // them are black. A count of 0 becomes the entries read, as listed.
 Paleta LeerTablaColores(Archivo& fuente, Cabecera& c, const Geometria& g);
 

@@ -3,6 +3,7 @@
 #include "codecs/BMP.hpp"
 #include "codecs/GIF.hpp"
 #include "codecs/PCX.hpp"
+#include "codecs/PIC.hpp"
 #include "codecs/QIM.hpp"
 #include "codecs/TGA.hpp"
 #include "runtime/Archivo.hpp"
@@ -17,11 +18,13 @@ void Abrir(Archivo& fuente, const std::string& ruta) {
   fuente.Abrir();
 }
 
-[[noreturn]] void SinCodec(Formato formato) {
-  throw EImagenNoValida("no se pueden leer ficheros " + std::string(NombreDeFormato(formato)));
-}
-
 }  // namespace
+
+Formato FormatoConocido(const std::string& ruta) {
+  const auto formato = FormatoDeRuta(ruta);
+  if (!formato) throw EImagenNoValida("formato desconocido: " + ruta);
+  return *formato;
+}
 
 Leido Leer(Formato formato, const std::string& ruta, const Progreso& progreso) {
   Archivo fuente;
@@ -35,9 +38,10 @@ Leido Leer(Formato formato, Archivo& fuente, const Progreso& progreso) {
     case Formato::TGA: return tga::Leer(fuente, progreso);
     case Formato::PCX: return pcx::Leer(fuente, progreso);
     case Formato::GIF: return gif::Leer(fuente, progreso);
+    case Formato::PIC: return pic::Leer(fuente, progreso);
     case Formato::QIM: return qim::Leer(fuente, progreso);
-    default: SinCodec(formato);
   }
+  throw EImagenNoValida("formato desconocido");  // a value outside the enumeration
 }
 
 Listado Listar(Formato formato, const std::string& ruta) {
@@ -48,9 +52,10 @@ Listado Listar(Formato formato, const std::string& ruta) {
     case Formato::TGA: return tga::Listar(fuente);
     case Formato::PCX: return pcx::Listar(fuente);
     case Formato::GIF: return gif::Listar(fuente);
+    case Formato::PIC: return pic::Listar(fuente);
     case Formato::QIM: return qim::Listar(fuente);
-    default: SinCodec(formato);
   }
+  throw EImagenNoValida("formato desconocido");
 }
 
 }  // namespace imagiro::codec

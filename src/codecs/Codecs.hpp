@@ -8,6 +8,10 @@
 
 namespace imagiro::codec {
 
+// The format of `ruta` by its extension; any other is refused
+// ("formato desconocido: ruta").
+Formato FormatoConocido(const std::string& ruta);
+
 // Opens `ruta` and decodes it as `formato`: its header and its picture.
 Leido Leer(Formato formato, const std::string& ruta, const Progreso& progreso = {});
 // Decodes the open `fuente` as `formato`.

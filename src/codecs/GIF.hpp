@@ -102,9 +102,9 @@ class Decodificador {
   std::uint8_t Minimo() const { return minimo_; }
   // Decodes the image data into `lienzo` up to the end code, a corrupt code
   // or the end of the data; `progreso` after each completed row, with the
-  // rows done. True when the data were whole: false when they were cut
-  // short or broken, or the code size is out of range (the rows decoded so
-  // far are in the picture).
+  // rows done. False when the picture is damaged: the data cut short or
+  // broken before its last row, or a code size the table has no room for
+  // (the rows decoded so far are in the picture).
   bool Decodificar(Archivo& fuente, const Encabezados& e, Bitmap& lienzo, const Progreso& progreso);
 
  private:
@@ -114,7 +114,6 @@ class Decodificador {
   Aviso aviso_;
   std::unique_ptr<Tablas> t_;
   std::uint8_t minimo_ = 0;
-  bool minimo_valido_ = false;
   bool cortada_ = false;  // the data ended before the end code
 };
 

@@ -151,8 +151,7 @@ bool Decodificador::LeerMinimo(Archivo& fuente) {
     cortada_ = true;
     return false;
   }
-  minimo_valido_ = minimo_ >= 2 && minimo_ <= 9;
-  if (!minimo_valido_) aviso_(7);
+  if (minimo_ < 2 || minimo_ > 9) aviso_(7);
   return true;
 }
 
@@ -167,18 +166,18 @@ std::size_t Decodificador::LeerBloque(Archivo& fuente, std::size_t desde) {
     cortada_ = true;
     return 0;
   }
-  if (fuente.LeerHasta(t_->bloque.data() + desde, n) != n) {
-    cortada_ = true;
-    return 0;
-  }
-  return n;
+  // A sub-block cut short by the end of the file still gives its bytes.
+  const std::size_t leidos = fuente.LeerHasta(t_->bloque.data() + desde, n);
+  if (leidos != n) cortada_ = true;
+  return leidos;
 }
 
 bool Decodificador::Decodificar(Archivo& fuente, const Encabezados& e, Bitmap& lienzo, const Progreso& progreso) {
   Tablas& t = *t_;
   Filas filas;
-  filas.completa = e.descriptor.Ancho == 0 || e.descriptor.Alto == 0;
-  // Above 11 the table has no room for the codes.
+  // An image without pixels has nothing to spoil; above 11 the table has no
+  // room for the codes.
+  if (e.descriptor.Ancho == 0 || e.descriptor.Alto == 0) return true;
   if (minimo_ > 11) return false;
   const bool entrelazada = e.entrelazada;
   const std::int32_t alto = e.descriptor.Alto;
@@ -203,7 +202,7 @@ bool Decodificador::Decodificar(Archivo& fuente, const Encabezados& e, Bitmap& l
   std::uint8_t* linea = DestinoLinea(filas, lienzo, ancho_linea, t.linea.data());
   std::size_t x = 0;
   std::int32_t contador = 1;
-  bool completa = filas.completa;
+  bool completa = false;
   bool rota = false;
 
   Bits bits;
@@ -299,7 +298,7 @@ bool Decodificador::Decodificar(Archivo& fuente, const Encabezados& e, Bitmap& l
     }
   }
   // Once every row is placed, what follows cannot spoil the picture.
-  return minimo_valido_ && (completa || (!rota && !cortada_));
+  return completa || (!rota && !cortada_);
 }
 
 }  // namespace imagiro::codec::gif

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "codecs/BytesPaleta.hpp"
 #include "runtime/Bytes.hpp"
 #include "runtime/Errores.hpp"
 
@@ -31,9 +32,7 @@ Paleta LeerPaleta(Archivo& fuente) {
   std::array<std::uint8_t, kTamPaleta> b;
   fuente.Posicionar(kTamCabecera);
   fuente.LeerBloque(b.data(), b.size());
-  Paleta p;
-  for (std::size_t i = 0; i < p.size(); ++i) p[i] = {b[3 * i], b[3 * i + 1], b[3 * i + 2]};
-  return p;
+  return PaletaDeBytes(b.data());
 }
 
 void ComprobarPixeles(Archivo& fuente, const Cabecera& cabecera) {
@@ -100,20 +99,17 @@ std::array<std::uint8_t, kInicioPixeles> CabeceraYPaleta(std::int32_t ancho, std
   PonerI32(&b[6], ancho);
   PonerI32(&b[10], alto);
   b[14] = bits_por_pixel;
-  for (std::size_t i = 0; i < paleta.size(); ++i) {
-    b[kTamCabecera + 3 * i] = paleta[i].r;
-    b[kTamCabecera + 3 * i + 1] = paleta[i].g;
-    b[kTamCabecera + 3 * i + 2] = paleta[i].b;
-  }
+  PonerPaleta(&b[kTamCabecera], paleta);
   return b;
 }
 
 Escritor::Escritor(const std::string& destino, std::int32_t ancho, std::int32_t alto,
-                   std::uint8_t bits_por_pixel, const Paleta& paleta)
+                   std::uint8_t bits_por_pixel, const Paleta& paleta, Comprobacion c)
     : ancho_(ancho) {
   ComprobarDimensiones(ancho, alto);
   archivo_.Asignar(destino);
-  archivo_.Crear();
+  archivo_.Crear(c);
+  if (!archivo_.Abierto()) return;
   const auto inicio = CabeceraYPaleta(ancho, alto, bits_por_pixel, paleta);
   archivo_.EscribirBloque(inicio.data(), inicio.size());
 }

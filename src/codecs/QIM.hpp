@@ -8,13 +8,14 @@
 #include <cstdint>
 #include <string>
 
+#include "codecs/BytesPaleta.hpp"
 #include "codecs/Codec.hpp"
 #include "runtime/Archivo.hpp"
 
 namespace imagiro::codec::qim {
 
 inline constexpr std::size_t kTamCabecera = 512;
-inline constexpr std::size_t kTamPaleta = 768;
+inline constexpr std::size_t kTamPaleta = kBytesPaleta;
 inline constexpr std::size_t kInicioPixeles = kTamCabecera + kTamPaleta;
 
 // The header as stored, with its fields (little-endian, signed).
@@ -62,8 +63,11 @@ std::array<std::uint8_t, kInicioPixeles> CabeceraYPaleta(std::int32_t ancho, std
 class Escritor {
  public:
   // Refuses a size the limit does not allow before anything is created.
+  // Unchecked, a target that cannot be created leaves its error pending and
+  // the writer writes nothing.
   Escritor(const std::string& destino, std::int32_t ancho, std::int32_t alto,
-           std::uint8_t bits_por_pixel, const Paleta& paleta);
+           std::uint8_t bits_por_pixel, const Paleta& paleta,
+           Comprobacion c = Comprobacion::Automatica);
   Escritor(const Escritor&) = delete;
   Escritor& operator=(const Escritor&) = delete;
 

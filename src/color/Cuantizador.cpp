@@ -1,6 +1,11 @@
 #include "color/Cuantizador.hpp"
 
+#include <sched.h>
+
 #include <algorithm>
+#include <atomic>
+#include <exception>
+#include <thread>
 #include <vector>
 
 #include "color/BuscadorColor.hpp"
@@ -11,8 +16,64 @@ namespace imagiro {
 
 namespace {
 
-std::vector<ColorRGB> ElegirPaleta(const ImagenColor& imagen) {
-  HistogramaColor histograma(imagen);
+// Below this many pixels a thread does not pay for itself.
+constexpr std::int64_t kPixelesPorHilo = std::int64_t{1} << 18;
+// Rows are mapped in blocks of about this many pixels.
+constexpr std::int64_t kPixelesPorBloque = std::int64_t{1} << 16;
+
+int ProcesadoresDisponibles() {
+  cpu_set_t cpus;
+  if (sched_getaffinity(0, sizeof cpus, &cpus) == 0) return std::max(1, CPU_COUNT(&cpus));
+  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+int HilosPara(const ImagenColor& imagen, int pedidos) {
+  const std::int64_t pixeles = std::int64_t{imagen.Ancho()} * imagen.Alto();
+  const std::int64_t utiles = std::max<std::int64_t>(1, pixeles / kPixelesPorHilo);
+  const int hilos = pedidos > 0 ? pedidos : ProcesadoresDisponibles();
+  return static_cast<int>(std::min<std::int64_t>({hilos, utiles, imagen.Alto()}));
+}
+
+// Runs trabajo(i) for i in [0, hilos): i = 0 on this thread, the others on
+// threads of their own. The first exception thrown is thrown again here.
+template <typename Trabajo>
+void EnParalelo(int hilos, const Trabajo& trabajo) {
+  std::vector<std::exception_ptr> fallos(static_cast<std::size_t>(hilos));
+  std::vector<std::thread> otros;
+  otros.reserve(static_cast<std::size_t>(hilos - 1));
+  auto protegido = [&](int i) {
+    try {
+      trabajo(i);
+    } catch (...) {
+      fallos[static_cast<std::size_t>(i)] = std::current_exception();
+    }
+  };
+  for (int i = 1; i < hilos; ++i) otros.emplace_back(protegido, i);
+  protegido(0);
+  for (std::thread& t : otros) t.join();
+  for (const std::exception_ptr& f : fallos) {
+    if (f) std::rethrow_exception(f);
+  }
+}
+
+// Each thread counts a band of rows; the bands merge into the same entries
+// one histogram of the whole picture would hold.
+HistogramaColor Contar(const ImagenColor& imagen, int hilos) {
+  if (hilos == 1) return HistogramaColor(imagen);
+  std::vector<HistogramaColor> bandas;
+  bandas.reserve(static_cast<std::size_t>(hilos));
+  for (int i = 0; i < hilos; ++i) bandas.emplace_back(imagen, 0, 0);
+  const std::int64_t alto = imagen.Alto();
+  EnParalelo(hilos, [&](int i) {
+    bandas[static_cast<std::size_t>(i)] =
+        HistogramaColor(imagen, static_cast<std::int32_t>(alto * i / hilos),
+                        static_cast<std::int32_t>(alto * (i + 1) / hilos));
+  });
+  for (std::size_t i = 1; i < bandas.size(); ++i) bandas[0].Fusionar(bandas[i]);
+  return std::move(bandas[0]);
+}
+
+std::vector<ColorRGB> ElegirPaleta(HistogramaColor histograma) {
   const std::span<EntradaColor> entradas = histograma.Entradas();
   if (histograma.BitsPerdidos() > 0 || entradas.size() > 256) return ReducirColores(entradas, 256);
   std::sort(entradas.begin(), entradas.end(),
@@ -25,35 +86,66 @@ std::vector<ColorRGB> ElegirPaleta(const ImagenColor& imagen) {
   return paleta;
 }
 
+// Neighbouring pixels often repeat a colour: the last answer is kept.
+void MapearFila(const std::uint32_t* origen, std::uint8_t* destino, std::int32_t ancho,
+                BuscadorColor& buscador) {
+  std::uint32_t anterior = origen[0] & 0xffffff;
+  std::uint8_t indice = buscador.Cercano(static_cast<std::uint8_t>(anterior >> 16),
+                                         static_cast<std::uint8_t>(anterior >> 8),
+                                         static_cast<std::uint8_t>(anterior));
+  for (std::int32_t x = 0; x < ancho; ++x) {
+    const std::uint32_t color = origen[x] & 0xffffff;
+    if (color != anterior) {
+      anterior = color;
+      indice = buscador.Cercano(static_cast<std::uint8_t>(color >> 16), static_cast<std::uint8_t>(color >> 8),
+                                static_cast<std::uint8_t>(color));
+    }
+    destino[x] = indice;
+  }
+}
+
+// Threads take blocks of rows in turn, each with a searcher of its own; this
+// thread reports the rows done, in order, as the blocks before them finish.
+void Mapear(const ImagenColor& imagen, const std::vector<ColorRGB>& paleta, Bitmap& bitmap, int hilos,
+            const AvanceFilas& avance) {
+  const std::int32_t alto = imagen.Alto();
+  const auto filas_por_bloque = static_cast<std::int32_t>(
+      std::clamp<std::int64_t>(kPixelesPorBloque / std::max(1, imagen.Ancho()), 1, alto));
+  const std::int32_t bloques = (alto + filas_por_bloque - 1) / filas_por_bloque;
+  std::vector<std::atomic<bool>> hecho(static_cast<std::size_t>(bloques));
+  std::atomic<std::int32_t> siguiente{0};
+  std::int32_t informadas = 0;  // rows reported, by this thread only
+
+  EnParalelo(hilos, [&](int hilo) {
+    BuscadorColor buscador(paleta);
+    for (std::int32_t b; (b = siguiente.fetch_add(1)) < bloques;) {
+      const std::int32_t desde = b * filas_por_bloque;
+      const std::int32_t hasta = std::min(alto, desde + filas_por_bloque);
+      for (std::int32_t y = desde; y < hasta; ++y) {
+        MapearFila(imagen.Fila(y), bitmap.Fila(y), imagen.Ancho(), buscador);
+      }
+      hecho[static_cast<std::size_t>(b)].store(true, std::memory_order_release);
+      if (hilo != 0 || !avance) continue;
+      while (informadas < alto &&
+             hecho[static_cast<std::size_t>(informadas / filas_por_bloque)].load(std::memory_order_acquire)) {
+        avance(++informadas);
+      }
+    }
+  });
+  if (avance) {
+    while (informadas < alto) avance(++informadas);
+  }
+}
+
 }  // namespace
 
-Bitmap Cuantizar(const ImagenColor& imagen, const AvanceFilas& avance) {
+Bitmap Cuantizar(const ImagenColor& imagen, const AvanceFilas& avance, int hilos) {
   Bitmap bitmap(imagen.Ancho(), imagen.Alto());
   if (bitmap.Vacio()) return bitmap;
-  const std::vector<ColorRGB> paleta = ElegirPaleta(imagen);
+  const int usados = HilosPara(imagen, hilos);
+  const std::vector<ColorRGB> paleta = ElegirPaleta(Contar(imagen, usados));
   std::copy(paleta.begin(), paleta.end(), bitmap.PaletaAdjunta().begin());
-
-  // Neighbouring pixels often repeat a colour: the last answer is kept.
-  BuscadorColor buscador(paleta);
-  for (std::int32_t y = 0; y < imagen.Alto(); ++y) {
-    const std::uint32_t* origen = imagen.Fila(y);
-    std::uint8_t* destino = bitmap.Fila(y);
-    std::uint32_t anterior = origen[0] & 0xffffff;
-    std::uint8_t indice = buscador.Cercano(static_cast<std::uint8_t>(anterior >> 16),
-                                           static_cast<std::uint8_t>(anterior >> 8),
-                                           static_cast<std::uint8_t>(anterior));
-    for (std::int32_t x = 0; x < imagen.Ancho(); ++x) {
-      const std::uint32_t color = origen[x] & 0xffffff;
-      if (color != anterior) {
-        anterior = color;
-        indice = buscador.Cercano(static_cast<std::uint8_t>(color >> 16),
-                                  static_cast<std::uint8_t>(color >> 8),
-                                  static_cast<std::uint8_t>(color));
-      }
-      destino[x] = indice;
-    }
-    if (avance) avance(y + 1);
-  }
+  Mapear(imagen, paleta, bitmap, usados, avance);
   return bitmap;
 }
 

@@ -15,6 +15,9 @@ using AvanceFilas = std::function<void(std::int32_t filas)>;
 // distinct colours the palette holds exactly those, sorted by RGB value; with
 // more, 256 colours chosen to keep the squared error low, each pixel taking
 // the nearest one, without dithering. Unused palette entries are black.
-Bitmap Cuantizar(const ImagenColor& imagen, const AvanceFilas& avance = {});
+// Large pictures are shared among `hilos` threads (0: one per processor this
+// process may run on), with the same result as one thread gives; `avance` is
+// called on the calling thread only, once per row, in order.
+Bitmap Cuantizar(const ImagenColor& imagen, const AvanceFilas& avance = {}, int hilos = 0);
 
 }  // namespace imagiro

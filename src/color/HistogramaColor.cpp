@@ -10,9 +10,9 @@ constexpr std::size_t kMinRanuras = std::size_t{1} << 12;
 constexpr std::size_t kMaxRanuras = std::size_t{1} << 18;  // 2 MiB
 }  // namespace
 
-HistogramaColor::HistogramaColor(const ImagenColor& imagen) {
+HistogramaColor::HistogramaColor(const ImagenColor& imagen, std::int32_t desde, std::int32_t hasta) {
   Rehacer(kMinRanuras);
-  for (std::int32_t y = 0; y < imagen.Alto(); ++y) {
+  for (std::int32_t y = desde; y < hasta; ++y) {
     const std::uint32_t* fila = imagen.Fila(y);
     std::int32_t x = 0;
     while (x < imagen.Ancho()) {
@@ -41,12 +41,7 @@ void HistogramaColor::Anadir(std::uint32_t color, std::uint32_t pixeles) {
     if (tabla_.size() < kMaxRanuras) {
       Rehacer(tabla_.size() * 2);
     } else {
-      ++bits_perdidos_;
-      const std::uint32_t canal = (0xffu << bits_perdidos_) & 0xff;
-      const std::uint32_t medio = ((1u << bits_perdidos_) - 1) / 2;
-      mascara_ = canal << 16 | canal << 8 | canal;
-      centro_ = medio << 16 | medio << 8 | medio;
-      Rehacer(tabla_.size());
+      PerderBit();
     }
     e = &Ranura(Clave(color));
   }
@@ -55,6 +50,25 @@ void HistogramaColor::Anadir(std::uint32_t color, std::uint32_t pixeles) {
     ++usadas_;
   }
   e->cuenta += pixeles;
+}
+
+void HistogramaColor::PerderBit() {
+  ++bits_perdidos_;
+  const std::uint32_t canal = (0xffu << bits_perdidos_) & 0xff;
+  const std::uint32_t medio = ((1u << bits_perdidos_) - 1) / 2;
+  mascara_ = canal << 16 | canal << 8 | canal;
+  centro_ = medio << 16 | medio << 8 | medio;
+  Rehacer(tabla_.size());
+}
+
+// A key masked with fewer bits dropped masks again to the key of its colour:
+// the centre added lies within the bits dropped later.
+void HistogramaColor::Fusionar(const HistogramaColor& otro) {
+  // The entries were moved to the front: back to their slots first.
+  Rehacer(tabla_.size());
+  while (bits_perdidos_ < otro.bits_perdidos_) PerderBit();
+  for (std::size_t i = 0; i < otro.usadas_; ++i) Anadir(otro.tabla_[i].clave, otro.tabla_[i].cuenta);
+  Compactar();
 }
 
 // Puts the entries into a table of `ranuras` slots under the current mask.

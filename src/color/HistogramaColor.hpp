@@ -1,7 +1,9 @@
 // The colours of a true-colour picture with their pixel counts, in a hash
 // table that grows to at most 2 MiB. When that fills, every colour loses its
 // lowest bit per channel and equal ones merge: an entry then stands for the
-// centre of the colours it holds. Alpha is ignored.
+// centre of the colours it holds. Alpha is ignored. The entries, and how many
+// bits were dropped, depend only on the colours counted, not on their order:
+// histograms of parts of a picture merge into the histogram of the whole.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +24,12 @@ struct EntradaColor {
 
 class HistogramaColor {
  public:
-  explicit HistogramaColor(const ImagenColor& imagen);
+  explicit HistogramaColor(const ImagenColor& imagen) : HistogramaColor(imagen, 0, imagen.Alto()) {}
+  // Rows desde to hasta - 1.
+  HistogramaColor(const ImagenColor& imagen, std::int32_t desde, std::int32_t hasta);
+
+  // Adds the colours that `otro` counted.
+  void Fusionar(const HistogramaColor& otro);
 
   // Bits dropped per channel: 0 when every entry is one exact colour.
   int BitsPerdidos() const { return bits_perdidos_; }
@@ -31,6 +38,7 @@ class HistogramaColor {
 
  private:
   void Anadir(std::uint32_t color, std::uint32_t pixeles);
+  void PerderBit();
   std::uint32_t Clave(std::uint32_t color) const { return (color & mascara_) | centro_; }
   EntradaColor& Ranura(std::uint32_t clave);
   void Rehacer(std::size_t ranuras);

@@ -19,11 +19,12 @@ void Reiniciar() {
   g_estado.fuente.Descartar();
   g_estado.CabeceraQIM = {};
   g_estado.NombreFuente.clear();
-  g_estado.plantilla_pic.clear();
+  g_estado.cargada.reset();
 }
 
 void CargarQIM(const std::string& nombre) {
   g_estado.NombreFuente = nombre;
+  g_estado.cargada.reset();
   AbrirQIM();
   LeerCabeceraQIM();
   DibujarQIM();
@@ -64,6 +65,7 @@ void DibujarQIM() {
   porciento().Progress(0);
   qim::LeerPixeles(g_estado.fuente, bitmap,
                    [&](std::int32_t filas) { porciento().Progress(ValorProgreso(paso, filas)); });
+  g_estado.cargada = Cargada{g_estado.fuente.Identidad(), bitmap.PaletaAdjunta()};
   CompletarVisor(std::move(bitmap));
 }
 

@@ -3,8 +3,10 @@
 // source of the conversions to PCX and PIC.
 #pragma once
 
+#include <optional>
 #include <string>
 
+#include "codecs/PIC.hpp"
 #include "codecs/QIM.hpp"
 #include "runtime/Archivo.hpp"
 
@@ -13,11 +15,18 @@ namespace imagiro::FormatoQIM {
 // The header as stored: the bytes of the last header read, with its fields.
 using TCabeceraQIM = codec::qim::Cabecera;
 
+// What the conversions need of the picture last drawn: the file it came
+// from, to tell it from a replaced one, and its own palette.
+struct Cargada {
+  IdentidadArchivo identidad;
+  Paleta paleta{};
+};
+
 struct Estado {
   TCabeceraQIM CabeceraQIM;
   Archivo fuente;  // stays open after a load, past the last row
   std::string NombreFuente;
-  std::string plantilla_pic;  // header template for QIM to PIC; empty: the usual search
+  std::optional<Cargada> cargada;  // empty until a load runs to its end
 };
 Estado& estado();
 void Reiniciar();
@@ -29,8 +38,19 @@ void LeerPaletaQIM();
 void DibujarQIM();
 void InfoQIM();
 
-// Conversions from the loaded QIM image.
+// Conversions from the loaded QIM image. Without a loaded QIM, or when its
+// file has changed since, they refuse and write nothing.
 void QIMaPCX(const std::string& destino);
+
+struct OpcionesPIC {
+  std::optional<codec::pic::Formula> formula;  // none: the Yes/No box asks
+  std::string plantilla;  // the header template; empty: "piccabec.era" of the
+                          // current folder, else the installed one
+};
 void QIMaPIC(const std::string& destino);
+void QIMaPIC(const std::string& destino, const OpcionesPIC& opciones);
+
+// The PIC header template that comes with the program.
+std::string PlantillaInstalada();
 
 }  // namespace imagiro::FormatoQIM

@@ -15,6 +15,9 @@ struct ModuloFormato {
   void (*Info)();                            // null: the format has no listing
   void (*AQIM)(const std::string& destino);  // null: no conversion to QIM
   std::string_view titulo_info;              // caption of the information window
+  // Null, or whether the last load failed with its header read whole (a
+  // damaged picture, or none): its listing still stands.
+  bool (*SoloCabecera)();
 };
 
 const ModuloFormato& ModuloDe(Formato f);

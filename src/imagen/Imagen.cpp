@@ -2,7 +2,10 @@
 
 #include <sys/mman.h>
 
+#include <cstring>
+#include <mutex>
 #include <new>
+#include <utility>
 #include <string>
 
 #include "runtime/Errores.hpp"
@@ -33,11 +36,45 @@ namespace {
 // the system offers them: fresh pages come zeroed, and few faults fill them.
 constexpr std::size_t kMapeoPropio = 4u << 20;
 constexpr std::size_t kPaginaGrande = 2u << 20;
+// The last mapping freed, up to this size, is kept for the next picture of
+// its size: loading the same large file again then takes no page faults and
+// no wait for the system to find huge pages, only the zeroing.
+constexpr std::size_t kMaxGuardado = 64u << 20;
+
+struct Guardado {
+  std::mutex cerrojo;
+  std::uint8_t* base = nullptr;
+  std::size_t largo = 0;
+  ~Guardado() {
+    if (base != nullptr) ::munmap(base, largo);
+  }
+};
+Guardado& guardado() {
+  static Guardado g;
+  return g;
+}
+
+std::uint8_t* TomarGuardado(std::size_t largo) {
+  Guardado& g = guardado();
+  const std::lock_guard<std::mutex> cerrojo(g.cerrojo);
+  if (g.base == nullptr || g.largo != largo) return nullptr;
+  return std::exchange(g.base, nullptr);
+}
+
+void Guardar(std::uint8_t* base, std::size_t largo) {
+  if (largo <= kMaxGuardado) {
+    Guardado& g = guardado();
+    const std::lock_guard<std::mutex> cerrojo(g.cerrojo);
+    std::swap(base, g.base);
+    std::swap(largo, g.largo);
+  }
+  if (base != nullptr) ::munmap(base, largo);
+}
 }  // namespace
 
 void Liberar::operator()(std::uint8_t* p) const {
   if (bytes != 0) {
-    ::munmap(p, bytes);
+    Guardar(p, bytes);
   } else {
     std::free(p);
   }
@@ -48,6 +85,10 @@ Bloque Reservar(std::size_t bytes) {
     // Whole huge pages on a huge-page boundary, so that the system can back
     // all of it with them.
     const std::size_t largo = (bytes + kPaginaGrande - 1) / kPaginaGrande * kPaginaGrande;
+    if (std::uint8_t* reusado = TomarGuardado(largo)) {
+      std::memset(reusado, 0, largo);
+      return Bloque(reusado, Liberar{largo});
+    }
     void* p = ::mmap(nullptr, largo + kPaginaGrande, PROT_READ | PROT_WRITE,
                      MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED) throw std::bad_alloc();

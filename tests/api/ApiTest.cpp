@@ -22,9 +22,15 @@ ColorRGB ColorDeMuestra(int i) {
           static_cast<std::uint8_t>(i * 7)};
 }
 
-// The formats the library reads today, each drawing the sample pattern.
-const std::vector<Formato> kLeibles = {Formato::QIM, Formato::BMP, Formato::TGA, Formato::PCX,
-                                       Formato::GIF};
+ColorRGB Gris(int i) {
+  const auto g = static_cast<std::uint8_t>(i);
+  return {g, g, g};
+}
+
+// Every format, each drawing the sample pattern: PIC always 512 × 512 in
+// grey, the others at the size asked with the samples' palette.
+const std::vector<Formato> kFormatos = {Formato::QIM, Formato::PIC, Formato::BMP,
+                                        Formato::TGA, Formato::PCX, Formato::GIF};
 
 class Api : public ::testing::Test {
  protected:
@@ -36,27 +42,32 @@ class Api : public ::testing::Test {
 };
 
 TEST_F(Api, EveryFormatReadsItsIndicesPaletteAndRgb) {
-  for (const Formato f : kLeibles) {
+  for (const Formato f : kFormatos) {
     SCOPED_TRACE(std::string(NombreDeFormato(f)));
+    const bool pic = f == Formato::PIC;
+    const std::int32_t ancho = pic ? 512 : 5;
+    const std::int32_t alto = pic ? 512 : 3;
     const Imagen im = Leer(Muestra(f, 5, 3));
     EXPECT_EQ(im.formato(), f);
-    ASSERT_EQ(im.ancho(), 5);
-    ASSERT_EQ(im.alto(), 3);
+    ASSERT_EQ(im.ancho(), ancho);
+    ASSERT_EQ(im.alto(), alto);
     ASSERT_TRUE(im.indexada());
     EXPECT_EQ(im.color(), nullptr);
-    ASSERT_GE(im.paso(), 5u);
-    std::vector<std::uint8_t> rgb(5 * 3 * 3);
+    ASSERT_GE(im.paso(), static_cast<std::size_t>(ancho));
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(ancho) * alto * 3);
     im.rgb(rgb.data());
-    for (std::int32_t y = 0; y < 3; ++y) {
-      for (std::int32_t x = 0; x < 5; ++x) {
+    for (std::int32_t y = 0; y < alto; ++y) {
+      for (std::int32_t x = 0; x < ancho; ++x) {
         const std::uint8_t i = IndiceDeMuestra(x, y);
         ASSERT_EQ(im.indices()[static_cast<std::size_t>(y) * im.paso() + x], i) << x << "," << y;
-        EXPECT_EQ(im.paleta()[i], ColorDeMuestra(i));
-        const std::size_t k = (static_cast<std::size_t>(y) * 5 + x) * 3;
-        EXPECT_EQ((ColorRGB{rgb[k], rgb[k + 1], rgb[k + 2]}), ColorDeMuestra(i));
+        const ColorRGB color = pic ? Gris(i) : ColorDeMuestra(i);
+        ASSERT_EQ(im.paleta()[i], color);
+        const std::size_t k = (static_cast<std::size_t>(y) * ancho + x) * 3;
+        ASSERT_EQ((ColorRGB{rgb[k], rgb[k + 1], rgb[k + 2]}), color);
       }
     }
-    EXPECT_FALSE(im.cabecera().empty());
+    // PIC has no header listing.
+    EXPECT_EQ(im.cabecera().empty(), pic);
   }
 }
 
@@ -155,28 +166,121 @@ TEST_F(Api, RowsThatCannotBeWrittenLeaveNoFile) {
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
     EXPECT_THROW(EscribirQIM(dir_ / "no.qim", c.p, Paleta{}), ErrorImagen);
+    EXPECT_THROW(EscribirPCX(dir_ / "no.pcx", c.p, Paleta{}), ErrorImagen);
+    EXPECT_THROW(EscribirPIC(dir_ / "no.pic", c.p), ErrorImagen);
     EXPECT_FALSE(prueba::Existe(dir_ / "no.qim"));
+    EXPECT_FALSE(prueba::Existe(dir_ / "no.pcx"));
+    EXPECT_FALSE(prueba::Existe(dir_ / "no.pic"));
   }
 }
 
-TEST_F(Api, ConvertsEverySourceToQim) {
-  for (const Formato f : kLeibles) {
-    SCOPED_TRACE(std::string(NombreDeFormato(f)));
-    Convertir(Muestra(f, 7, 4), dir_ / "salida.qim");
-    const Imagen qim = Leer(dir_ / "salida.qim");
-    ASSERT_EQ(qim.ancho(), 7);
-    ASSERT_EQ(qim.alto(), 4);
-    EXPECT_EQ(qim.indices()[3 * qim.paso() + 6], IndiceDeMuestra(6, 3));
-    EXPECT_EQ(qim.paleta()[200], ColorDeMuestra(200));
+TEST_F(Api, ConvertsEverySourceToQimAndPcx) {
+  for (const Formato f : kFormatos) {
+    for (const char* destino : {"salida.qim", "salida.pcx"}) {
+      SCOPED_TRACE(std::string(NombreDeFormato(f)) + " to " + destino);
+      const bool pic = f == Formato::PIC;
+      Convertir(Muestra(f, 7, 4), dir_ / destino);
+      const Imagen im = Leer(dir_ / destino);
+      ASSERT_EQ(im.ancho(), pic ? 512 : 7);
+      ASSERT_EQ(im.alto(), pic ? 512 : 4);
+      EXPECT_EQ(im.indices()[3 * im.paso() + 6], IndiceDeMuestra(6, 3));
+      EXPECT_EQ(im.paleta()[200], pic ? Gris(200) : ColorDeMuestra(200));
+    }
   }
+}
+
+// A 3 × 1 QIM whose colour 1 is (100, 200, 50).
+Bytes QIMDeUnColor() {
+  Paleta paleta{};
+  paleta[1] = {100, 200, 50};
+  return prueba::ArchivoQIM(3, 1, {1, 0, 1}, paleta);
+}
+
+// The 512 bytes of a PIC header template, "PIC" at 9 to 11, the rest marks.
+Bytes Plantilla() {
+  Bytes b(512);
+  for (std::size_t i = 0; i < b.size(); ++i) b[i] = static_cast<std::uint8_t>(i % 251);
+  b[9] = 'P';
+  b[10] = 'I';
+  b[11] = 'C';
+  return b;
+}
+
+TEST_F(Api, ConvertsToPicByEitherFormulaWithTheTemplateGiven) {
+  const std::string qim = dir_.Escribir("color.qim", QIMDeUnColor());
+  const std::string plantilla = dir_.Escribir("cabecera.era", Plantilla());
+  // 0.299 × 100 + 0.587 × 200 + 0.114 × 50 = 153; 0.222 × 100 + 0.707 × 200
+  // + 0.071 × 50 = 167.15.
+  const std::pair<Formula, std::uint8_t> casos[] = {{Formula::Americana, 153}, {Formula::Europea, 167}};
+  for (const auto& [formula, gris] : casos) {
+    SCOPED_TRACE(gris);
+    Convertir(qim, dir_ / "gris.pic", {.formula = formula, .plantilla = plantilla});
+    const Bytes b = prueba::LeerTodo(dir_ / "gris.pic");
+    ASSERT_EQ(b.size(), 512u + 512 * 512);
+    EXPECT_EQ(Bytes(b.begin(), b.begin() + 512), Plantilla());
+    const Imagen pic = Leer(dir_ / "gris.pic");
+    EXPECT_EQ(pic.indices()[0], gris);
+    EXPECT_EQ(pic.indices()[1], 0);
+    EXPECT_EQ(pic.indices()[2], gris);
+    EXPECT_EQ(pic.indices()[3], 126);             // filled past the width
+    EXPECT_EQ(pic.indices()[pic.paso()], 126);    // and past the height
+  }
+  EXPECT_EQ(Leer(qim).indices()[0], 1);
+}
+
+TEST_F(Api, WrittenPcxAndPicReadBack) {
+  std::uint8_t filas[4 * 3];
+  for (std::uint8_t i = 0; i < sizeof filas; ++i) filas[i] = static_cast<std::uint8_t>(i * 20 + 3);
+  Paleta paleta{};
+  paleta[23] = {1, 2, 3};
+  const Pixeles p{.ancho = 4, .alto = 3, .datos = filas, .paso = 4};
+  EscribirPCX(dir_ / "f.pcx", p, paleta);
+  EscribirPIC(dir_ / "f.pic", p, dir_.Escribir("cabecera.era", Plantilla()));
+  const Imagen pcx = Leer(dir_ / "f.pcx");
+  const Imagen pic = Leer(dir_ / "f.pic");
+  ASSERT_EQ(pcx.ancho(), 4);
+  ASSERT_EQ(pcx.alto(), 3);
+  EXPECT_EQ(pcx.paleta()[23], (ColorRGB{1, 2, 3}));
+  for (std::int32_t y = 0; y < 3; ++y) {
+    for (std::int32_t x = 0; x < 4; ++x) {
+      EXPECT_EQ(pcx.indices()[y * pcx.paso() + x], filas[y * 4 + x]);
+      // Grey levels are written as they are.
+      EXPECT_EQ(pic.indices()[y * pic.paso() + x], filas[y * 4 + x]);
+    }
+  }
+}
+
+TEST_F(Api, PicWithoutTemplateTakesTheOneThatComesWithTheLibrary) {
+  const std::uint8_t gris = 7;
+  EscribirPIC(dir_ / "f.pic", {.ancho = 1, .alto = 1, .datos = &gris, .paso = 1});
+  const Bytes instalada = prueba::LeerTodo(std::string(IMAGIRO_FUENTES) + "/data/piccabec.era");
+  const Bytes b = prueba::LeerTodo(dir_ / "f.pic");
+  ASSERT_GE(instalada.size(), 512u);
+  EXPECT_EQ(Bytes(b.begin(), b.begin() + 512), Bytes(instalada.begin(), instalada.begin() + 512));
+  EXPECT_EQ(Leer(dir_ / "f.pic").indices()[0], 7);
+}
+
+TEST_F(Api, ConversionsThatCannotBeDoneLeaveNoFile) {
+  const std::string qim = dir_.Escribir("color.qim", QIMDeUnColor());
+  EXPECT_THROW(Convertir(qim, dir_ / "salida.bmp"), ErrorImagen);
+  EXPECT_FALSE(prueba::Existe(dir_ / "salida.bmp"));
+  EXPECT_THROW(Convertir(qim, dir_ / "salida.pic", {.plantilla = dir_ / "no-esta.era"}), ErrorES);
+  EXPECT_THROW(Convertir(qim, dir_ / "salida.pic", {.plantilla = dir_.Escribir("corta.era", {1, 2})}),
+               ErrorES);
+  EXPECT_FALSE(prueba::Existe(dir_ / "salida.pic"));
 }
 
 TEST_F(Api, TrueColourConvertsToItsExactColours) {
-  Convertir(dir_.Escribir("color.bmp", BMP24()), dir_ / "color.qim");
-  const Imagen qim = Leer(dir_ / "color.qim");
-  std::vector<std::uint8_t> rgb(12);
-  qim.rgb(rgb.data());
-  EXPECT_EQ(rgb, (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6, 0x10, 0x20, 0x30, 0x40, 0x50, 0x60}));
+  const std::string bmp = dir_.Escribir("color.bmp", BMP24());
+  for (const char* destino : {"color.qim", "color.pcx"}) {
+    SCOPED_TRACE(destino);
+    Convertir(bmp, dir_ / destino);
+    const Imagen im = Leer(dir_ / destino);
+    ASSERT_TRUE(im.indexada());
+    std::vector<std::uint8_t> rgb(12);
+    im.rgb(rgb.data());
+    EXPECT_EQ(rgb, (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6, 0x10, 0x20, 0x30, 0x40, 0x50, 0x60}));
+  }
 }
 
 TEST_F(Api, FormatsByName) {

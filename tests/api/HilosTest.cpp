@@ -14,38 +14,53 @@ namespace imagiro {
 namespace {
 
 constexpr int kHilos = 8;
-constexpr int kVueltas = 6;
-const std::vector<Formato> kLeibles = {Formato::QIM, Formato::BMP, Formato::TGA, Formato::PCX,
-                                       Formato::GIF};
+constexpr int kVueltas = 4;
+const std::vector<Formato> kFormatos = {Formato::QIM, Formato::PIC, Formato::BMP,
+                                        Formato::TGA, Formato::PCX, Formato::GIF};
 
-// What went wrong on one thread, or empty.
+// One picture of the thread's own size (PIC is always 512 × 512) read, then
+// written by each writer and converted to each target: what went wrong, or
+// empty.
+std::string UnaVuelta(const prueba::CarpetaTemporal& dir, Formato f, const std::string& nombre,
+                      std::int32_t ancho, std::int32_t alto) {
+  if (f == Formato::PIC) ancho = alto = 512;
+  const std::string origen =
+      dir.Escribir(nombre + "." + prueba::ExtensionDe(f), prueba::Muestra(f, ancho, alto));
+  const Imagen im = Leer(origen);
+  if (im.ancho() != ancho || im.alto() != alto) return origen + ": wrong size";
+  for (std::int32_t y = 0; y < alto; ++y) {
+    for (std::int32_t x = 0; x < ancho; ++x) {
+      if (im.indices()[static_cast<std::size_t>(y) * im.paso() + x] != prueba::IndiceDeMuestra(x, y)) {
+        return origen + ": wrong pixel";
+      }
+    }
+  }
+  const Pixeles p{.ancho = ancho, .alto = alto, .datos = im.indices(),
+                  .paso = static_cast<std::ptrdiff_t>(im.paso())};
+  const std::string base = dir / nombre;
+  EscribirQIM(base + "-escrito.qim", p, im.paleta());
+  EscribirPCX(base + "-escrito.pcx", p, im.paleta());
+  EscribirPIC(base + "-escrito.pic", p);
+  for (const char* destino : {".qim", ".pcx"}) {
+    Convertir(origen, base + "-convertido" + destino);
+    if (prueba::LeerTodo(base + "-escrito" + destino) != prueba::LeerTodo(base + "-convertido" + destino)) {
+      return origen + ": written and converted " + destino + " differ";
+    }
+  }
+  Convertir(origen, base + "-convertido.pic");
+  if (Leer(base + "-escrito.pic").alto() != 512 || Leer(base + "-convertido.pic").alto() != 512) {
+    return origen + ": a PIC of another size";
+  }
+  return {};
+}
+
 std::string Vueltas(const prueba::CarpetaTemporal& dir, int hilo) {
   for (int v = 0; v < kVueltas; ++v) {
-    for (const Formato f : kLeibles) {
+    for (const Formato f : kFormatos) {
       // A size of each thread's own, so that a mix-up shows.
-      const std::int32_t ancho = 40 + hilo * 9 + v;
-      const std::int32_t alto = 30 + hilo * 5;
       const std::string nombre = "h" + std::to_string(hilo) + "-" + std::to_string(v);
-      const std::string base = dir / nombre;
-      const std::string origen =
-          dir.Escribir(nombre + "." + prueba::ExtensionDe(f), prueba::Muestra(f, ancho, alto));
-      const Imagen im = Leer(origen);
-      if (im.ancho() != ancho || im.alto() != alto) return origen + ": wrong size";
-      for (std::int32_t y = 0; y < alto; ++y) {
-        for (std::int32_t x = 0; x < ancho; ++x) {
-          if (im.indices()[static_cast<std::size_t>(y) * im.paso() + x] != prueba::IndiceDeMuestra(x, y)) {
-            return origen + ": wrong pixel";
-          }
-        }
-      }
-      EscribirQIM(base + "-escrito.qim",
-                  {.ancho = ancho, .alto = alto, .datos = im.indices(),
-                   .paso = static_cast<std::ptrdiff_t>(im.paso())},
-                  im.paleta());
-      Convertir(origen, base + "-convertido.qim");
-      if (prueba::LeerTodo(base + "-escrito.qim") != prueba::LeerTodo(base + "-convertido.qim")) {
-        return origen + ": the written and the converted QIM differ";
-      }
+      const std::string fallo = UnaVuelta(dir, f, nombre, 40 + hilo * 9 + v, 30 + hilo * 5);
+      if (!fallo.empty()) return fallo;
     }
   }
   return {};

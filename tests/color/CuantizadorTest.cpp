@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace imagiro {
@@ -207,6 +208,37 @@ TEST(Cuantizar, ReportsEveryRowOnceInOrder) {
   Cuantizar(im, [&](std::int32_t n) { filas.push_back(n); });
   ASSERT_EQ(filas.size(), 30u);
   for (std::int32_t i = 0; i < 30; ++i) EXPECT_EQ(filas[i], i + 1);
+}
+
+// Large enough to be shared among threads: noise that drops bits in the
+// histogram, a photograph, and few colours.
+TEST(Cuantizar, ManyThreadsGiveTheBytesOfOne) {
+  std::vector<std::uint32_t> pocos;
+  for (int i = 0; i < 200; ++i) pocos.push_back(Rgb(i, 255 - i, i * 7));
+  const ImagenColor casos[] = {Ruido(1500, 1100), Fotografica(1200, 900), DeColores(pocos, 1000)};
+  for (const ImagenColor& im : casos) {
+    const Bitmap uno = Cuantizar(im, {}, 1);
+    for (const int hilos : {2, 5, 16}) {
+      const Bitmap varios = Cuantizar(im, {}, hilos);
+      EXPECT_EQ(varios.PaletaAdjunta(), uno.PaletaAdjunta()) << hilos << " threads";
+      EXPECT_EQ(std::memcmp(varios.Datos(), uno.Datos(), uno.Paso() * static_cast<std::size_t>(uno.Alto())), 0)
+          << hilos << " threads";
+    }
+  }
+}
+
+TEST(Cuantizar, ManyThreadsReportEveryRowOnceInOrderOnTheCallingThread) {
+  const ImagenColor im = Fotografica(2000, 700);
+  std::vector<std::int32_t> filas;
+  bool otro_hilo = false;
+  const auto yo = std::this_thread::get_id();
+  Cuantizar(im, [&](std::int32_t n) {
+    filas.push_back(n);
+    otro_hilo = otro_hilo || std::this_thread::get_id() != yo;
+  }, 8);
+  EXPECT_FALSE(otro_hilo);
+  ASSERT_EQ(filas.size(), 700u);
+  for (std::int32_t i = 0; i < 700; ++i) ASSERT_EQ(filas[i], i + 1);
 }
 
 TEST(Cuantizar, AnEmptyPictureGivesAnEmptyBitmap) {

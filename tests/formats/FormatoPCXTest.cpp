@@ -116,8 +116,8 @@ class PCX : public ::testing::Test {
   }
   Bytes Linea(std::size_t n) {
     FormatoPCX::LeerLineaPCX();
-    const auto& l = FormatoPCX::estado().linea;
-    return Bytes(l.begin(), l.begin() + static_cast<std::ptrdiff_t>(n));
+    const std::uint8_t* l = FormatoPCX::estado().decodificador->Linea();
+    return Bytes(l, l + n);
   }
   const Bitmap& Dibujo() { return *e.visor().Indexada(); }
 
@@ -133,10 +133,16 @@ struct CasoCabecera {
 TEST_F(PCX, HeaderCheckDecidesTheLayout) {
   const char* kNoValido = "This is not a valid PCX image file.";
   const char* kFormato = "PCX file is in wrong format - It must be a CGA, EGA, VGA, or MCGA image";
+  // Indexed (1, 2, 4 or 8 bits in one plane, 1 bit in 2 to 4 planes) and
+  // true colour (3 or 4 planes of 8 bits) are drawn; the rest refused.
   const CasoCabecera casos[] = {
-      {10, 1, 1, 8, nullptr},   {10, 1, 4, 1, nullptr},  {10, 1, 1, 4, kFormato},
-      {10, 1, 3, 8, kFormato},  {10, 1, 1, 1, kFormato}, {10, 0, 1, 8, kNoValido},
-      {11, 1, 1, 8, kNoValido}, {0, 1, 4, 1, kNoValido},
+      {10, 1, 1, 8, nullptr},   {10, 1, 4, 1, nullptr},   {10, 1, 1, 4, nullptr},
+      {10, 1, 3, 8, nullptr},   {10, 1, 4, 8, nullptr},   {10, 1, 1, 1, nullptr},
+      {10, 1, 1, 2, nullptr},   {10, 1, 2, 1, nullptr},   {10, 1, 3, 1, nullptr},
+      {10, 1, 2, 8, kFormato},  {10, 1, 4, 2, kFormato},  {10, 1, 2, 2, kFormato},
+      {10, 1, 5, 1, kFormato},  {10, 1, 1, 3, kFormato},  {10, 1, 1, 24, kFormato},
+      {10, 1, 4, 4, kFormato},  {10, 0, 1, 8, kNoValido}, {11, 1, 1, 8, kNoValido},
+      {0, 1, 4, 1, kNoValido},
   };
   for (const CasoCabecera& c : casos) {
     Cabecera cab;
@@ -205,9 +211,9 @@ TEST_F(PCX, RunsCrossIntoTheNextLine) {
   const std::string ruta = dir.Escribir("x.pcx", ArchivoPCX(c, datos));
   Abrir(ruta);
   EXPECT_EQ(Linea(10), (Bytes{1, 2, 3, 4, 5, 6, 7, 8, 7, 7}));
-  EXPECT_EQ(FormatoPCX::estado().arrastre, 3);
+  EXPECT_EQ(FormatoPCX::estado().decodificador->Arrastre(), 3);
   EXPECT_EQ(Linea(10), (Bytes{7, 7, 7, 20, 21, 22, 23, 24, 25, 26}));
-  EXPECT_EQ(FormatoPCX::estado().arrastre, 0);
+  EXPECT_EQ(FormatoPCX::estado().decodificador->Arrastre(), 0);
 
   // Drawing and converting give the same rows.
   ASSERT_TRUE(Cargar(ruta));
@@ -224,7 +230,7 @@ TEST_F(PCX, RunOfZeroAndLiteralsAbove191) {
       dir.Escribir("r.pcx", ArchivoPCX(De256(6, 1, 3), {9, 0xC0, 0x55, 0xC1, 0xC8, 0x05, 0xC3, 0xFF}));
   Abrir(ruta);
   EXPECT_EQ(Linea(6), (Bytes{9, 200, 5, 255, 255, 255}));
-  EXPECT_EQ(FormatoPCX::estado().arrastre, 0);
+  EXPECT_EQ(FormatoPCX::estado().decodificador->Arrastre(), 0);
 }
 
 TEST_F(PCX, PaddingBytesOfALineAreNeitherShownNorConverted) {
@@ -289,6 +295,82 @@ TEST_F(PCX, SixteenColoursAreDrawnAndConvertedFromTheirPlanes) {
   EXPECT_EQ((Bytes{qim[512 + 45], qim[513 + 45], qim[514 + 45]}), (Bytes{240, 15, 200}));
   EXPECT_EQ(qim[512 + 48], 0);
   EXPECT_EQ(Bytes(qim.begin() + 1280, qim.end()), Fila(Dibujo(), 0));
+}
+
+// The header's 16 colours in the cases below: entry i is (16i, 200, 255 − 16i).
+ColorRGB DelMapa(int i) {
+  return {static_cast<std::uint8_t>(16 * i), 200, static_cast<std::uint8_t>(255 - 16 * i)};
+}
+
+TEST_F(PCX, EveryPlaneLayoutIsDrawnAndConvertedToItsColours) {
+  const ColorRGB kN{0, 0, 0}, kB{255, 255, 255};
+  const auto M = DelMapa;
+  struct Caso {
+    const char* caso;
+    std::uint8_t bits, planos;
+    std::int16_t ancho;
+    Bytes linea;  // one decoded scan line, plane after plane
+    std::vector<ColorRGB> colores;
+    std::uint8_t bits_qim;
+  };
+  const Caso casos[] = {
+      // Where the peers differ, the format's own colours for one bit: 0 black,
+      // 1 white, whatever the header holds. Pillow shows black and white;
+      // ImageMagick white for 0 and black for 1; pcxtoppm the header's two
+      // colours (black and white when they are equal).
+      {"1 x 1", 1, 1, 8, {0b10110010}, {kB, kN, kB, kB, kN, kN, kB, kN}, 1},
+      // ImageMagick and pcxtoppm take the header's first 4 colours, not the
+      // CGA background and palette bits; Pillow refuses the file.
+      {"2 x 1", 2, 1, 8, {0b00011011, 0b11100100}, {M(0), M(1), M(2), M(3), M(3), M(2), M(1), M(0)}, 2},
+      {"4 x 1", 4, 1, 16, {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF},
+       {M(0), M(1), M(2), M(3), M(4), M(5), M(6), M(7), M(8), M(9), M(10), M(11), M(12), M(13), M(14), M(15)}, 4},
+      // Bit p of an index from plane p.
+      {"1 x 2", 1, 2, 8, {0b11110000, 0b11001100}, {M(3), M(3), M(1), M(1), M(2), M(2), M(0), M(0)}, 2},
+      {"1 x 3", 1, 3, 8, {0b11110000, 0b11001100, 0b10101010},
+       {M(7), M(3), M(5), M(1), M(6), M(2), M(4), M(0)}, 3},
+      {"8 x 3", 8, 3, 2, {10, 20, 30, 40, 50, 60}, {{10, 30, 50}, {20, 40, 60}}, 8},
+      // The fourth plane is not shown: ImageMagick shows the first three as
+      // they are; pcxtoppm scales them by the fourth; Pillow refuses.
+      {"8 x 4", 8, 4, 2, {10, 20, 30, 40, 50, 60, 0, 128}, {{10, 30, 50}, {20, 40, 60}}, 8},
+  };
+  for (const Caso& c : casos) {
+    Cabecera cab;
+    cab.bits = c.bits;
+    cab.planos = c.planos;
+    cab.xmax = static_cast<std::int16_t>(c.ancho - 1);
+    cab.bytes_linea = static_cast<std::uint16_t>(c.linea.size() / c.planos);
+    Bytes archivo = cab.Datos();
+    for (int i = 0; i < 16; ++i) {
+      const ColorRGB m = M(i);
+      archivo[16 + 3 * i] = m.r, archivo[17 + 3 * i] = m.g, archivo[18 + 3 * i] = m.b;
+    }
+    const Bytes lineas = Literales(c.linea);
+    archivo.insert(archivo.end(), lineas.begin(), lineas.end());
+    ASSERT_TRUE(Cargar(dir.Escribir("capas.pcx", archivo))) << c.caso;
+    std::vector<ColorRGB> vistos;
+    for (std::int32_t x = 0; x < c.ancho; ++x) {
+      if (const Bitmap* b = e.visor().Indexada()) {
+        vistos.push_back(b->PaletaAdjunta()[b->Pixel(x, 0)]);
+      } else {
+        const std::uint32_t v = e.visor().Color()->Pixel(x, 0);
+        vistos.push_back({static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8),
+                          static_cast<std::uint8_t>(v)});
+      }
+    }
+    EXPECT_EQ(vistos, c.colores) << c.caso;
+    EXPECT_EQ(e.visor().Color() != nullptr, c.bits == 8) << c.caso;
+
+    ASSERT_TRUE(Convertir(dir / "capas.qim")) << c.caso;
+    const Bytes qim = prueba::LeerTodo(dir / "capas.qim");
+    ASSERT_EQ(qim.size(), 1280u + static_cast<std::size_t>(c.ancho)) << c.caso;
+    EXPECT_EQ(qim[14], c.bits_qim) << c.caso;
+    std::vector<ColorRGB> en_qim;
+    for (std::int32_t x = 0; x < c.ancho; ++x) {
+      const std::size_t i = 512 + 3 * std::size_t{qim[1280 + static_cast<std::size_t>(x)]};
+      en_qim.push_back({qim[i], qim[i + 1], qim[i + 2]});
+    }
+    EXPECT_EQ(en_qim, c.colores) << c.caso;
+  }
 }
 
 TEST_F(PCX, ListingHas16LinesWithSignedFields) {
@@ -366,6 +448,14 @@ TEST_F(PCX, EachFailureShowsOneMessageAndDrawsNothing) {
   planos_cortos.bits = 1;
   planos_cortos.xmax = 16;  // 17 pixels in planes of 2 bytes
   planos_cortos.bytes_linea = 2;
+  Cabecera color_corta = De256(3, 1, 3);
+  color_corta.planos = 3;
+  color_corta.bytes_linea = 2;  // 3 pixels in planes of 2 bytes
+  Cabecera mono_corta = De256(9, 1, 3);
+  mono_corta.bits = 1;
+  mono_corta.bytes_linea = 1;  // 9 pixels in 8 bits
+  Cabecera color_cortada = De256(4, 4, 3);
+  color_cortada.planos = 4;
   const std::string kFin = "Read beyond end of file.";
   const Fallo casos[] = {
       {"header cut", Bytes(bueno.begin(), bueno.begin() + 100), Tipo::Advertencia, "Error reading file - "},
@@ -376,8 +466,8 @@ TEST_F(PCX, EachFailureShowsOneMessageAndDrawsNothing) {
       {"4096 x 4096 in 200 bytes", ArchivoPCX(grande, Bytes(72, 0xFF)), Tipo::Error, kFin},
       {"width 0", ArchivoPCX(ancho0, {}), Tipo::Error,
        "Dimensiones de imagen no admitidas: 0 x 4 pixeles."},
-      {"height -1", ArchivoPCX(alto_negativo, {}), Tipo::Error,
-       "Dimensiones de imagen no admitidas: 4 x -1 pixeles."},
+      {"Ymax 2 below Ymin: 65535 rows that the file cannot hold", ArchivoPCX(alto_negativo, {}), Tipo::Error,
+       kFin},
       {"height 0", ArchivoPCX(alto0, {}), Tipo::Error, "Division by zero."},
       {"65536 wide", ArchivoPCX(enorme, {}), Tipo::Error,
        "Dimensiones de imagen no admitidas: 65536 x 4 pixeles."},
@@ -385,6 +475,11 @@ TEST_F(PCX, EachFailureShowsOneMessageAndDrawsNothing) {
        "Las líneas de la imagen PCX son más cortas que su anchura."},
       {"planes shorter than the width", ArchivoPCX(planos_cortos, Bytes(8, 0)), Tipo::Error,
        "Las líneas de la imagen PCX son más cortas que su anchura."},
+      {"true-colour planes shorter than the width", ArchivoPCX(color_corta, Bytes(6, 0)), Tipo::Error,
+       "Las líneas de la imagen PCX son más cortas que su anchura."},
+      {"one bit, a line shorter than the width", ArchivoPCX(mono_corta, Bytes(1, 0)), Tipo::Error,
+       "Las líneas de la imagen PCX son más cortas que su anchura."},
+      {"true colour, lines cut", ArchivoPCX(color_cortada, Bytes(60, 1)), Tipo::Error, kFin},
   };
   for (const Fallo& c : casos) {
     e.cajas.Olvidar();
@@ -424,8 +519,8 @@ TEST_F(PCX, ConversionFailuresLeaveNoTarget) {
   Bytes otra_cabecera = ArchivoPCX(De256(2, 2, 3), {1, 2, 3, 4});
   otra_cabecera[4] = 1;  // Xmin
   const Caso casos[] = {
-      {"source cut", ArchivoPCX(De256(2, 2, 3), {1, 2, 3}), "Read beyond end of file."},
-      {"source no longer PCX", Bytes(200, 0), "This is not a valid PCX image file."},
+      {"source cut", ArchivoPCX(De256(2, 2, 3), {1, 2, 3}), "La imagen PCX ha cambiado desde que se cargó."},
+      {"source no longer PCX", Bytes(200, 0), "La imagen PCX ha cambiado desde que se cargó."},
       {"source changed", otra_cabecera, "La imagen PCX ha cambiado desde que se cargó."},
   };
   for (const Caso& c : casos) {
@@ -437,6 +532,18 @@ TEST_F(PCX, ConversionFailuresLeaveNoTarget) {
     EXPECT_FALSE(prueba::Existe(dir / "s.qim")) << c.caso;
     EXPECT_FALSE(e.indicador.Visible()) << c.caso;
   }
+}
+
+TEST_F(PCX, ConversionRefusesASourceReplacedSinceTheLoad) {
+  // Same header and size, other pixels, renamed into its place.
+  const std::string ruta = dir.Escribir("s.pcx", ArchivoPCX(De256(2, 2, 3), {1, 2, 3, 4}));
+  ASSERT_TRUE(Cargar(ruta));
+  std::filesystem::rename(dir.Escribir("t.pcx", ArchivoPCX(De256(2, 2, 3), {4, 3, 2, 1})), ruta);
+  e.cajas.Olvidar();
+  EXPECT_FALSE(Convertir(dir / "s.qim"));
+  ASSERT_EQ(e.cajas.Mostradas().size(), 1u);
+  EXPECT_EQ(e.cajas.Mostradas()[0].texto, "La imagen PCX ha cambiado desde que se cargó.");
+  EXPECT_FALSE(prueba::Existe(dir / "s.qim"));
 }
 
 // The published test suites, where they are present.
@@ -483,8 +590,7 @@ TEST_F(PCXPublicos, OddStrideAndSixteenColourSamples) {
 }
 
 TEST_F(PCXPublicos, InvalidSamplesAreRefusedWithOneMessage) {
-  for (const char* f : {"pillow/01r_00.pcx", "pillow/ossfuzz-4836216264589312.pcx",
-                        "image-rs/images/pcx/images/24bit.pcx", "twelvemonkeys/pcx/animals.pcx"}) {
+  for (const char* f : {"pillow/01r_00.pcx", "pillow/ossfuzz-4836216264589312.pcx"}) {
     e.cajas.Olvidar();
     EXPECT_FALSE(Cargar(Ruta(f))) << f;
     EXPECT_EQ(e.cajas.Mostradas().size(), 1u) << f;

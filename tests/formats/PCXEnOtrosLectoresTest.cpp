@@ -3,7 +3,6 @@
 // that is not installed skips its part.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <sstream>
@@ -11,6 +10,7 @@
 #include "cli/Cli.hpp"
 #include "comun/Ayuda.hpp"
 #include "comun/PPM.hpp"
+#include "comun/Pares.hpp"
 
 namespace imagiro {
 namespace {
@@ -94,6 +94,14 @@ std::vector<CasoQIM> Casos() {
   c.push_back({"257 x 61 single values of 192 and more", 257, 61, AltosSueltos(257 * 61), PaletaAlAzar(azar)});
   c.push_back({"640 x 480 noise", 640, 480, Ruido(640 * 480, azar), PaletaAlAzar(azar)});
   c.push_back({"640 x 480 plain rows", 640, 480, FilasLisas(640, 480), PaletaDistinta()});
+  // The 16-bit fields at their ends: Xmax, Ymax and BytesPerLine of 32767
+  // and more.
+  c.push_back({"32767 x 3 noise", 32767, 3, Ruido(32767 * 3, azar), PaletaAlAzar(azar)});
+  c.push_back({"32768 x 3 noise", 32768, 3, Ruido(32768 * 3, azar), PaletaAlAzar(azar)});
+  c.push_back({"40000 x 2 long runs", 40000, 2, Tiradas(80000), PaletaDistinta()});
+  c.push_back({"65535 x 2 noise", 65535, 2, Ruido(65535 * 2, azar), PaletaAlAzar(azar)});
+  c.push_back({"3 x 32769 noise", 3, 32769, Ruido(3 * 32769, azar), PaletaAlAzar(azar)});
+  c.push_back({"2 x 65535 plain rows", 2, 65535, FilasLisas(2, 65535), PaletaDistinta()});
   return c;
 }
 
@@ -118,60 +126,9 @@ std::string PrimeraDiferencia(const Bytes& a, const Bytes& b, std::int32_t ancho
   return a.size() == b.size() ? "same" : "sizes differ";
 }
 
-int Ejecutar(const std::string& orden) { return std::system(orden.c_str()); }
-
-std::string Entre(const std::string& s) { return "'" + s + "'"; }
-
-std::string ImageMagick() {
-  for (const char* ruta : {"/usr/bin/convert-im6.q16", "/usr/bin/convert"}) {
-    if (std::filesystem::exists(ruta)) return ruta;
-  }
-  return {};
-}
-
-// Pillow comes with the system's Python, which may not be the first on PATH.
-constexpr const char* kPython = "/usr/bin/python3";
-
-bool HayPillow() {
-  return std::filesystem::exists(kPython) &&
-         Ejecutar(std::string(kPython) + " -c 'import PIL' 2>/dev/null") == 0;
-}
-
-// Written for a shell's single quotes. Writes SALIDA.ppm (colours), SALIDA.modo, SALIDA.idx (the pixel values as
-// decoded) and, for palette images, SALIDA.pal.
-constexpr const char* kGuionPillow = R"(
-import sys
-from PIL import Image
-im = Image.open(sys.argv[1])
-im.load()
-open(sys.argv[2] + ".modo", "w").write(im.mode)
-open(sys.argv[2] + ".idx", "wb").write(im.tobytes())
-if im.mode == "P":
-    open(sys.argv[2] + ".pal", "wb").write(bytes(im.getpalette()))
-im.convert("RGB").save(sys.argv[2] + ".ppm")
-)";
-
-struct Lector {
-  std::string nombre;
-  bool (*Disponible)();
-  // The command that decodes PCX into SALIDA.ppm.
-  std::string (*Orden)(const std::string& pcx, const std::string& salida);
-};
-
-const Lector kLectores[] = {
-    {"ImageMagick", [] { return !ImageMagick().empty(); },
-     [](const std::string& pcx, const std::string& salida) {
-       return ImageMagick() + " " + Entre(pcx) + " -depth 8 " + Entre("ppm:" + salida + ".ppm");
-     }},
-    {"Pillow", HayPillow,
-     [](const std::string& pcx, const std::string& salida) {
-       return std::string(kPython) + " -c " + Entre(kGuionPillow) + " " + Entre(pcx) + " " + Entre(salida);
-     }},
-    {"netpbm", [] { return std::filesystem::exists("/usr/bin/pcxtoppm"); },
-     [](const std::string& pcx, const std::string& salida) {
-       return "/usr/bin/pcxtoppm " + Entre(pcx) + " > " + Entre(salida + ".ppm");
-     }},
-};
+using prueba::Lector;
+const auto& kLectores = prueba::kLectoresPCX;
+using prueba::HayPillow;
 
 // The case as QIM, converted to PCX by the CLI; the PCX's path.
 std::string ConvertirAPCX(const prueba::CarpetaTemporal& dir, const CasoQIM& c) {
@@ -183,15 +140,11 @@ std::string ConvertirAPCX(const prueba::CarpetaTemporal& dir, const CasoQIM& c) 
 
 // Decodes the PCX with the tool; the SALIDA stem of its files.
 std::string Decodificar(const prueba::CarpetaTemporal& dir, const Lector& lector, const std::string& pcx) {
-  const std::string salida = dir / "peer";
-  const std::string orden = lector.Orden(pcx, salida) + " 2> " + Entre(dir / "peer.err");
-  const int estado = Ejecutar(orden);
-  const Bytes err = prueba::LeerTodo(dir / "peer.err");
-  EXPECT_EQ(estado, 0) << orden << "\n" << std::string(err.begin(), err.end());
-  return salida;
+  std::string queja;
+  const std::string salida = prueba::DecodificarCon(lector, pcx, dir / "peer", &queja);
+  EXPECT_FALSE(salida.empty()) << queja;
+  return dir / "peer";
 }
-
-void PrintTo(const Lector& lector, std::ostream* os) { *os << lector.nombre; }
 
 class PCXEnOtrosLectores : public ::testing::TestWithParam<Lector> {};
 
@@ -199,6 +152,7 @@ TEST_P(PCXEnOtrosLectores, DecodesThePixelsAndColoursWeWrote) {
   if (!GetParam().Disponible()) GTEST_SKIP() << GetParam().nombre << " is not installed";
   prueba::CarpetaTemporal dir;
   for (const CasoQIM& c : Casos()) {
+    if (std::max(c.ancho, c.alto) > GetParam().max_lado) continue;
     const std::string salida = Decodificar(dir, GetParam(), ConvertirAPCX(dir, c));
     const prueba::ImagenRGB im = prueba::LeerPPM(salida + ".ppm");
     ASSERT_EQ(im.ancho, c.ancho) << c.caso;

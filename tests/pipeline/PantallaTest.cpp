@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "runtime/Errores.hpp"
 #include "pipeline/Estado.hpp"
 #include "pipeline/SinPantalla.hpp"
+#include "real48/Real48.hpp"
 
 namespace imagiro {
 namespace {
@@ -33,6 +36,39 @@ TEST(Porciento, ShowsOnlyChangedValuesInside0To100) {
   EXPECT_EQ(porciento().Valor(), 100);
   porciento().Visible(true);
   EXPECT_TRUE(e.indicador.Visible());
+}
+
+// The gauge a codec's rows move: 0 first, then Round(n × 100 / rows) of the
+// 6-byte real, halves away from zero, row by row.
+TEST(ProgresoEnIndicador, MovesTheGaugeAsTheSixByteProductRounds) {
+  EntornoSinPantalla e;
+  porciento().Progress(50);
+  e.indicador.Olvidar();
+  codec::Progreso avance = ProgresoEnIndicador(3);
+  for (std::int32_t n = 1; n <= 3; ++n) avance(n);
+  EXPECT_EQ(e.indicador.Valores(), (std::vector<std::int32_t>{0, 33, 67, 100}));
+
+  // 512 rows: row 64 gives 12.5, shown as 13.
+  std::vector<std::int32_t> tras;
+  avance = ProgresoEnIndicador(512);
+  for (std::int32_t n = 1; n <= 512; ++n) {
+    avance(n);
+    tras.push_back(porciento().Valor());
+  }
+  EXPECT_EQ(tras[63], 13);
+  EXPECT_EQ(tras[62], 12);
+  EXPECT_EQ(tras.back(), 100);
+
+  // Every row of every height up to 3000 against the 6-byte product itself.
+  for (std::int64_t filas = 1; filas <= 3000; ++filas) {
+    avance = ProgresoEnIndicador(filas);
+    const Real48 paso = PasoProgreso(filas);
+    for (std::int32_t n = 1; n <= filas; ++n) {
+      avance(n);
+      ASSERT_EQ(porciento().Valor(), ValorProgreso(paso, n)) << n << " of " << filas;
+    }
+  }
+  EXPECT_THROW(ProgresoEnIndicador(0), EErrorAritmetico);
 }
 
 TEST(Visor, SetUpAndCompletionFollowTheDrawingPattern) {
@@ -101,6 +137,23 @@ TEST(Bitmap, RowsStartAtMultiplesOfFourAndStartAtIndexZero) {
   EXPECT_EQ(BytesPorFila(1, 1, 4), 4u);
   EXPECT_EQ(BytesPorFila(5, 4, 4), 4u);
   EXPECT_EQ(BytesPorFila(3, 24, 4), 12u);
+}
+
+// Large pictures reuse the memory of the last one freed: it must come back
+// zeroed, whichever kind of picture held it.
+TEST(Bitmap, ALargePictureStartsAtZeroAfterAnotherWasFreedInItsPlace) {
+  for (int vuelta = 0; vuelta < 3; ++vuelta) {
+    {
+      ImagenColor color(2048, 1024);
+      for (std::int32_t y = 0; y < color.Alto(); ++y) std::fill_n(color.Fila(y), color.Ancho(), 0xffffffffu);
+    }
+    Bitmap b(4096, 2048);
+    for (const std::int32_t y : {0, 1023, 2047}) {
+      const std::uint8_t* fila = b.Fila(y);
+      EXPECT_TRUE(std::all_of(fila, fila + b.Paso(), [](std::uint8_t v) { return v == 0; })) << y;
+    }
+    std::fill_n(b.Datos(), b.Paso() * 2048, std::uint8_t{7});
+  }
 }
 
 }  // namespace

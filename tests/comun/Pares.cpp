@@ -1,0 +1,87 @@
+#include "comun/Pares.hpp"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "comun/Ayuda.hpp"
+
+namespace imagiro::prueba {
+
+namespace {
+
+// Written for a shell's single quotes.
+constexpr const char* kGuionPillow = R"(
+import sys
+from PIL import Image
+im = Image.open(sys.argv[1])
+im.load()
+open(sys.argv[2] + ".modo", "w").write(im.mode)
+open(sys.argv[2] + ".idx", "wb").write(im.tobytes())
+if im.mode == "P":
+    open(sys.argv[2] + ".pal", "wb").write(bytes(im.getpalette()))
+im.convert("RGB").save(sys.argv[2] + ".ppm")
+)";
+
+// ImageMagick's system policy refuses pictures above 16384 pixels a side;
+// a policy of its own, in a folder made once, lets it read every size.
+std::string PoliticaMagick() {
+  static const CarpetaTemporal carpeta;
+  static const std::string ruta = carpeta.Escribir("policy.xml", [] {
+    const std::string xml =
+        "<policymap>\n"
+        "  <policy domain=\"resource\" name=\"width\" value=\"1MP\"/>\n"
+        "  <policy domain=\"resource\" name=\"height\" value=\"1MP\"/>\n"
+        "</policymap>\n";
+    return Bytes(xml.begin(), xml.end());
+  }());
+  return carpeta.Ruta().string();
+}
+
+}  // namespace
+
+int Ejecutar(const std::string& orden) { return std::system(orden.c_str()); }
+
+std::string Entre(const std::string& s) { return "'" + s + "'"; }
+
+std::string ImageMagick() {
+  for (const char* ruta : {"/usr/bin/convert-im6.q16", "/usr/bin/convert"}) {
+    if (std::filesystem::exists(ruta)) return ruta;
+  }
+  return {};
+}
+
+bool HayPillow() {
+  return std::filesystem::exists(kPython) &&
+         Ejecutar(std::string(kPython) + " -c 'import PIL' 2>/dev/null") == 0;
+}
+
+bool HayNetpbm() { return std::filesystem::exists("/usr/bin/pcxtoppm"); }
+
+const Lector kLectoresPCX[3] = {
+    {"ImageMagick", [] { return !ImageMagick().empty(); },
+     [](const std::string& archivo, const std::string& salida) {
+       return "MAGICK_CONFIGURE_PATH=" + Entre(PoliticaMagick()) + " " + ImageMagick() + " " + Entre(archivo) +
+              " -depth 8 " + Entre("ppm:" + salida + ".ppm");
+     }},
+    {"Pillow", HayPillow,
+     [](const std::string& archivo, const std::string& salida) {
+       return std::string(kPython) + " -c " + Entre(kGuionPillow) + " " + Entre(archivo) + " " + Entre(salida);
+     }},
+    {"netpbm", HayNetpbm,
+     [](const std::string& archivo, const std::string& salida) {
+       return "/usr/bin/pcxtoppm " + Entre(archivo) + " > " + Entre(salida + ".ppm");
+     },
+     // It takes the 16-bit fields as signed.
+     32767},
+};
+
+std::string DecodificarCon(const Lector& lector, const std::string& archivo, const std::string& salida,
+                           std::string* queja) {
+  const std::string orden = lector.Orden(archivo, salida) + " 2> " + Entre(salida + ".err");
+  const int estado = Ejecutar(orden);
+  const Bytes err = LeerTodo(salida + ".err");
+  if (queja != nullptr) *queja = orden + "\n" + std::string(err.begin(), err.end());
+  return estado == 0 ? salida : std::string();
+}
+
+}  // namespace imagiro::prueba
