@@ -22,9 +22,11 @@ PyObject* g_error_imagen = nullptr;
 // run time's code and, when known, the file's path.
 [[noreturn]] void Lanzar(const imagiro::Error& e, const std::string& ruta = {}) {
   if (const auto* es = dynamic_cast<const imagiro::ErrorES*>(&e)) {
+    // Its text alone, as str() shows it; the path apart, as `ruta`.
     py::object excepcion = py::reinterpret_borrow<py::object>(g_error_es)(es->what());
+    excepcion.attr("strerror") = es->what();
     excepcion.attr("codigo") = es->Codigo();
-    if (!ruta.empty()) excepcion.attr("filename") = ruta;
+    excepcion.attr("ruta") = ruta.empty() ? py::object(py::none()) : py::object(py::str(ruta));
     PyErr_SetObject(g_error_es, excepcion.ptr());
   } else if (dynamic_cast<const imagiro::ErrorImagen*>(&e) != nullptr) {
     PyErr_SetString(g_error_imagen, e.what());
@@ -101,7 +103,8 @@ PYBIND11_MODULE(imagiro, m) {
   py::tuple bases_es = py::make_tuple(py::handle(g_error), py::handle(PyExc_OSError));
   g_error_es = PyErr_NewExceptionWithDoc(
       "imagiro.ErrorES",
-      "Error de entrada/salida: el texto del sistema (\"File not found\", ...); codigo guarda su numero.",
+      "Error de entrada/salida: el texto del sistema (\"File not found\", ...); codigo guarda su\n"
+      "numero y ruta el fichero, cuando se sabe.",
       bases_es.ptr(), nullptr);
   g_error_imagen = PyErr_NewExceptionWithDoc(
       "imagiro.ErrorImagen", "El fichero no es una imagen valida de su formato; el texto dice por que.",

@@ -121,6 +121,7 @@ def test_los_errores_de_fichero_son_oserror_con_el_texto_estandar(tmp_path):
     assert isinstance(e.value, OSError) and isinstance(e.value, imagiro.Error)
     assert str(e.value) == "File not found"
     assert e.value.codigo == 2
+    assert e.value.ruta == str(tmp_path / "no_existe.qim")
 
     corto = tmp_path / "corto.qim"
     corto.write_bytes(qim(100, 100, [], bytes(768)))
