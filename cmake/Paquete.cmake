@@ -113,6 +113,14 @@ set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION python)
 set(CPACK_DEBIAN_PYTHON_DESCRIPTION
     "image library of IMAGIRO - Python 3 module\n${sobre_imagiro}\n\nThis package holds the module imagiro, over NumPy arrays.")
 set(CPACK_COMPONENT_PYTHON_DEPENDS biblioteca)
+# Built for one version of Python 3, and NumPy at run time.
+if(IMAGIRO_PYTHON_VERSION)
+  string(REGEX REPLACE "^([0-9]+)\\.([0-9]+)$" "\\1" mayor "${IMAGIRO_PYTHON_VERSION}")
+  string(REGEX REPLACE "^([0-9]+)\\.([0-9]+)$" "\\2" menor "${IMAGIRO_PYTHON_VERSION}")
+  math(EXPR siguiente "${menor} + 1")
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS
+      "python3 (>= ${IMAGIRO_PYTHON_VERSION}~), python3 (<< ${mayor}.${siguiente}), python3-numpy")
+endif()
 
 set(CPACK_DEBIAN_QT6_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_QT6_DESCRIPTION
