@@ -9,6 +9,7 @@
 # A package is made only for a component that has files.
 
 install(FILES data/imagiro.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES data/imagiro.thumbnailer DESTINATION ${CMAKE_INSTALL_DATADIR}/thumbnailers)
 install(FILES data/imagiro-mime.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages RENAME imagiro.xml)
 install(FILES data/org.imagiro.Imagiro.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES data/icons/imagiro.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
@@ -112,6 +113,14 @@ set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION python)
 set(CPACK_DEBIAN_PYTHON_DESCRIPTION
     "image library of IMAGIRO - Python 3 module\n${sobre_imagiro}\n\nThis package holds the module imagiro, over NumPy arrays.")
 set(CPACK_COMPONENT_PYTHON_DEPENDS biblioteca)
+# Built for one version of Python 3, and NumPy at run time.
+if(IMAGIRO_PYTHON_VERSION)
+  string(REGEX REPLACE "^([0-9]+)\\.([0-9]+)$" "\\1" mayor "${IMAGIRO_PYTHON_VERSION}")
+  string(REGEX REPLACE "^([0-9]+)\\.([0-9]+)$" "\\2" menor "${IMAGIRO_PYTHON_VERSION}")
+  math(EXPR siguiente "${menor} + 1")
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS
+      "python3 (>= ${IMAGIRO_PYTHON_VERSION}~), python3 (<< ${mayor}.${siguiente}), python3-numpy")
+endif()
 
 set(CPACK_DEBIAN_QT6_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_QT6_DESCRIPTION

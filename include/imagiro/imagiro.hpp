@@ -90,6 +90,30 @@ IMAGIRO_API void EscribirPCX(const std::string& ruta, const Pixeles& indices, co
 IMAGIRO_API void EscribirPIC(const std::string& ruta, const Pixeles& grises,
                              const std::string& plantilla = {});
 
+// The same from bytes in memory (a file read whole, a buffer of another
+// program), the format given.
+IMAGIRO_API Imagen LeerMemoria(const void* datos, std::size_t bytes, Formato formato);
+
+// The bytes of a QIM file of those indices and palette.
+IMAGIRO_API std::vector<std::uint8_t> CodificarQIM(const Pixeles& indices, const Paleta& paleta);
+
+// True colour, 0xffRRGGBB (alpha ignored): row y starts at
+// reinterpret_cast<const uint8_t*>(datos) + y * paso.
+struct PixelesColor {
+  std::int32_t ancho = 0;
+  std::int32_t alto = 0;
+  const std::uint32_t* datos = nullptr;
+  std::ptrdiff_t paso = 0;
+};
+// Reduced to 256 colours as the conversions to QIM do: exact with 256
+// distinct colours or fewer. The indices are ancho × alto bytes, rows end to
+// end.
+struct ImagenReducida {
+  std::vector<std::uint8_t> indices;
+  Paleta paleta{};
+};
+IMAGIRO_API ImagenReducida ReducirColores(const PixelesColor& color);
+
 // The luminance formula of a conversion to PIC: 0.299 R + 0.587 G + 0.114 B,
 // or 0.222 R + 0.707 G + 0.071 B.
 enum class Formula { Americana, Europea };

@@ -31,6 +31,10 @@ Formato FormatoConocido(const std::string& ruta) {
 Leido Leer(Formato formato, const std::string& ruta, const Progreso& progreso) {
   Archivo fuente;
   Abrir(fuente, ruta);
+  return Leer(formato, fuente, progreso);
+}
+
+Leido Leer(Formato formato, Archivo& fuente, const Progreso& progreso) {
   switch (formato) {
     case Formato::BMP: return bmp::Leer(fuente, progreso);
     case Formato::TGA: return tga::Leer(fuente, progreso);

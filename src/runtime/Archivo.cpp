@@ -165,6 +165,22 @@ void Archivo::Abrir(Comprobacion c) {
   Verificar(c);
 }
 
+void Archivo::AbrirDescriptor(int descriptor, Comprobacion c) {
+  Descartar();
+  const int fd = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) {
+    Fallo(CodigoDeErrno(errno, codigo_es::kAccesoDenegado));
+  } else if (::lseek(fd, 0, SEEK_SET) != 0) {
+    ::close(fd);
+    Fallo(codigo_es::kFalloLectura);
+  } else {
+    fd_ = fd;
+    modo_ = Modo::Lectura;
+    if (!buffer_) buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(kTamBuffer);
+  }
+  Verificar(c);
+}
+
 void Archivo::Crear(Comprobacion c) {
   Descartar();
   struct stat st;

@@ -61,6 +61,9 @@ class Archivo {
   // exist, the entry of its folder that matches it without regard to case is
   // opened instead.
   void Abrir(Comprobacion c = Comprobacion::Automatica);
+  // Opens for reading a descriptor the caller keeps: the file reads it from
+  // its start, through a duplicate of its own.
+  void AbrirDescriptor(int descriptor, Comprobacion c = Comprobacion::Automatica);
   // Starts writing the assigned file anew (see above).
   void Crear(Comprobacion c = Comprobacion::Automatica);
 
