@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <iostream>
 #include <string>
 #include <vector>
@@ -6,5 +8,5 @@
 
 int main(int argc, char** argv) {
   const std::vector<std::string> argumentos(argv + 1, argv + argc);
-  return imagiro::EjecutarCli(argumentos, std::cout, std::cerr);
+  return imagiro::EjecutarCli(argumentos, std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1);
 }

@@ -40,8 +40,9 @@ TEST(CliGIF, InfoRenderAndConvert) {
 TEST(CliGIF, NotAGif) {
   prueba::CarpetaTemporal dir;
   std::ostringstream salida, errores;
-  EXPECT_EQ(EjecutarCli({"info", dir.Escribir("m.gif", {'P', 'N', 'G', 0, 0, 0})}, salida, errores), 1);
-  EXPECT_EQ(errores.str(), "imagiro-cli: No es un GIF.\n");
+  const std::string gif = dir.Escribir("m.gif", {'P', 'N', 'G', 0, 0, 0});
+  EXPECT_EQ(EjecutarCli({"info", gif}, salida, errores), 1);
+  EXPECT_EQ(errores.str(), "imagiro-cli: " + gif + ": No es un GIF.\n");
 }
 
 }  // namespace

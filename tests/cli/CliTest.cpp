@@ -51,7 +51,7 @@ TEST(Cli, ExitStatusesAndMessages) {
     std::string errores;
   };
   const Caso casos[] = {
-      {{"info", qim_malo}, 1, "imagiro-cli: No es un QIM.\n"},
+      {{"info", qim_malo}, 1, "imagiro-cli: " + qim_malo + ": No es un QIM.\n"},
       {{"info", dir / "falta.qim"}, 1, "imagiro-cli: Can't open file - " + dir / "falta.qim" + "\n"},
       {{"render", qim, dir / "x.bmp"}, 2, ""},
       {{"info", dir / "a.jpg"}, 2, ""},

@@ -135,7 +135,7 @@ TEST(TamanosHostiles, EveryFormatRefusesTheClaimWithAMessageInLittleMemory) {
   for (const Hostil& c : Casos()) {
     const std::string ruta =
         dir.Escribir(std::string("hostil.") + prueba::ExtensionDe(c.formato), c.archivo);
-    const prueba::Final f = prueba::EjecutarCliHijo({"info", ruta});
+    const prueba::Final f = prueba::EjecutarCliHijo({"render", ruta, dir / "salida.ppm"});
     EXPECT_FALSE(f.por_senal) << c.caso;
     EXPECT_EQ(f.estado, 1) << c.caso << "\n" << f.errores;
     EXPECT_LT(f.memoria_kb, limite_kb) << c.caso;

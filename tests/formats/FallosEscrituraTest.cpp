@@ -66,7 +66,7 @@ std::set<std::string> Nombres(const fs::path& dir) {
 bool InformaRechazo(const std::string& errores, int codigo, const std::string& destino) {
   std::istringstream s(errores);
   for (std::string linea; std::getline(s, linea);) {
-    if (linea == "imagiro-cli: " + TextoErrorES(codigo) + "." ||
+    if (linea == "imagiro-cli: " + destino + ": " + TextoErrorES(codigo) + "." ||
         linea == "imagiro-cli: Can't open file - " + destino) {
       return true;
     }
