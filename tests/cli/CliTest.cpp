@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <QImage>
+
 #include "comun/Ayuda.hpp"
 
 namespace imagiro {
@@ -34,9 +36,11 @@ TEST(Cli, RenderWritesWhatTheViewerShows) {
   }();
   EXPECT_EQ(prueba::LeerTodo(dir / "a.ppm"), esperado);
   ASSERT_EQ(Ejecutar({"render", qim, dir / "a.png"}).estado, 0);
-  const Bytes png = prueba::LeerTodo(dir / "a.png");
-  ASSERT_GT(png.size(), 8u);
-  EXPECT_EQ(png[1], 'P');
+  const QImage png(QString::fromStdString(dir / "a.png"), "PNG");
+  ASSERT_EQ(png.size(), QSize(2, 1));
+  EXPECT_EQ(png.format(), QImage::Format_Indexed8);
+  EXPECT_EQ(png.pixel(0, 0), qRgb(255, 0, 10));
+  EXPECT_EQ(png.pixel(1, 0), qRgb(0, 0, 0));
 }
 
 TEST(Cli, ExitStatusesAndMessages) {

@@ -1,0 +1,170 @@
+// convert ORIGEN... -d CARPETA: many files, side by side, each whole or not
+// at all, one line for each that fails.
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <set>
+
+#include "cli/Orden.hpp"
+#include "comun/Ayuda.hpp"
+#include "comun/Muestras.hpp"
+
+namespace imagiro {
+namespace {
+
+namespace fs = std::filesystem;
+using prueba::Bytes;
+using prueba::Ejecutar;
+
+std::set<std::string> Nombres(const fs::path& carpeta) {
+  std::set<std::string> n;
+  for (const auto& e : fs::directory_iterator(carpeta)) n.insert(e.path().filename().string());
+  return n;
+}
+
+class CliLote : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const Formato f : {Formato::BMP, Formato::PCX, Formato::GIF, Formato::TGA, Formato::PIC}) {
+      const std::string nombre = std::string("m") + prueba::ExtensionDe(f) + "." + prueba::ExtensionDe(f);
+      buenos_.push_back(dir_.Escribir(nombre, prueba::Muestra(f, 37, 23)));
+    }
+    buenos_.push_back(dir_.Escribir("GRANDE.PCX", prueba::Muestra(Formato::PCX, 300, 200)));
+    malo_ = dir_.Escribir("malo.gif", {'G', 'I', 'F', '8', '9', 'a', 1});
+  }
+
+  // The targets the two-file form writes, by name.
+  std::map<std::string, Bytes> Esperados() const {
+    std::map<std::string, Bytes> r;
+    fs::create_directory(dir_.Ruta() / "uno");
+    for (const std::string& b : buenos_) {
+      const std::string nombre = fs::path(b).stem().string() + (b.ends_with("PCX") ? ".QIM" : ".qim");
+      EXPECT_EQ(Ejecutar({"convert", b, dir_ / ("uno/" + nombre)}).estado, 0) << b;
+      r[nombre] = prueba::LeerTodo(dir_ / ("uno/" + nombre));
+    }
+    return r;
+  }
+
+  prueba::CarpetaTemporal dir_;
+  std::vector<std::string> buenos_;
+  std::string malo_;
+};
+
+TEST_F(CliLote, OneBadFileAmongGoodOnesIsOneLineAndTheOthersAreWritten) {
+  const auto esperados = Esperados();
+  for (const char* trabajos : {"1", "4"}) {
+    const fs::path salida = dir_.Ruta() / (std::string("j") + trabajos);
+    fs::create_directory(salida);
+    std::vector<std::string> args = {"convert", "-j", trabajos};
+    args.insert(args.end(), buenos_.begin(), buenos_.begin() + 3);
+    args.push_back(malo_);
+    args.insert(args.end(), buenos_.begin() + 3, buenos_.end());
+    args.insert(args.end(), {"-d", salida.string()});
+    const auto r = Ejecutar(args);
+    EXPECT_EQ(r.estado, 1) << trabajos;
+    EXPECT_EQ(r.errores, "imagiro-cli: " + malo_ + ": Read beyond end of file.\n") << trabajos;
+    std::set<std::string> nombres;
+    for (const auto& [nombre, bytes] : esperados) {
+      nombres.insert(nombre);
+      EXPECT_EQ(prueba::LeerTodo((salida / nombre).string()), bytes) << trabajos << " " << nombre;
+    }
+    EXPECT_EQ(Nombres(salida), nombres) << trabajos;
+  }
+}
+
+TEST_F(CliLote, AllGoodIsSilentAndExitsZero) {
+  std::vector<std::string> args = {"convert", "-d", dir_ / ""};
+  args.insert(args.end(), buenos_.begin(), buenos_.end());
+  fs::remove(malo_);
+  const auto r = Ejecutar(args);
+  EXPECT_EQ(r.estado, 0);
+  EXPECT_EQ(r.errores, "");
+  EXPECT_TRUE(prueba::Existe(dir_ / "GRANDE.QIM"));
+  EXPECT_TRUE(prueba::Existe(dir_ / "mgif.qim"));
+}
+
+TEST_F(CliLote, QIMToPCXAndPICAndTheSourcesThatCannotGoThere) {
+  const std::string qim = dir_.Escribir("q.qim", prueba::Muestra(Formato::QIM, 5, 4));
+  const auto r = Ejecutar({"convert", qim, buenos_[0], buenos_[1], "-a", "PCX", "-d", dir_ / "", "-j", "2"});
+  EXPECT_EQ(r.estado, 1);
+  EXPECT_EQ(r.errores, "imagiro-cli: " + buenos_[0] + ": no hay conversion de BMP a PCX\n" +
+                           "imagiro-cli: " + buenos_[1] + ": no hay conversion de PCX a PCX\n");
+  ASSERT_EQ(Ejecutar({"convert", qim, dir_ / "ref.pcx"}).estado, 0);
+  EXPECT_EQ(prueba::LeerTodo(dir_ / "q.pcx"), prueba::LeerTodo(dir_ / "ref.pcx"));
+}
+
+TEST_F(CliLote, TwoSourcesOfOneTargetWriteTheFirst) {
+  const std::string otro = dir_.Escribir("mbmp.gif", prueba::Muestra(Formato::GIF, 2, 2));
+  fs::create_directory(dir_.Ruta() / "s");
+  const auto r = Ejecutar({"convert", buenos_[0], otro, "-d", dir_ / "s"});
+  EXPECT_EQ(r.estado, 1);
+  EXPECT_EQ(r.errores, "imagiro-cli: " + otro + ": " + dir_ / "s/mbmp.qim" + " es tambien el destino de " +
+                           buenos_[0] + "\n");
+  ASSERT_EQ(Ejecutar({"convert", buenos_[0], dir_ / "ref.qim"}).estado, 0);
+  EXPECT_EQ(prueba::LeerTodo(dir_ / "s/mbmp.qim"), prueba::LeerTodo(dir_ / "ref.qim"));
+}
+
+TEST_F(CliLote, UsageErrors) {
+  const std::string a = buenos_[0];
+  const std::string d = dir_ / "";
+  struct Caso {
+    std::vector<std::string> args;
+    int estado;
+    std::string primera_linea;
+  };
+  const Caso casos[] = {
+      {{"convert", a, a, a}, 2, "imagiro-cli: convert necesita ORIGEN y DESTINO, o -d CARPETA"},
+      {{"convert", "-d", d}, 2, "imagiro-cli: convert -d necesita al menos un ORIGEN"},
+      {{"convert", a, "-d"}, 2, "imagiro-cli: --carpeta necesita un valor"},
+      {{"convert", a, "-d", d, "-a", "bmp"}, 2, "imagiro-cli: formato de destino desconocido: bmp"},
+      {{"convert", a, "-d", d, "-j", "0"}, 2, "imagiro-cli: numero de trabajos no valido: 0"},
+      {{"convert", a, "-d", d, "-j", "dos"}, 2, "imagiro-cli: numero de trabajos no valido: dos"},
+      {{"convert", a, "-d", d, "--formula", "americana"}, 2,
+       "imagiro-cli: --formula y --plantilla solo sirven para convertir a PIC"},
+      {{"convert", a, dir_ / "x.qim", "-j", "2"}, 2, "imagiro-cli: -a y -j solo sirven con -d CARPETA"},
+      {{"convert", a, "-d", d, "--rapido"}, 2, "imagiro-cli: opcion desconocida: --rapido"},
+      {{"convert", a, "-d", dir_ / "falta"}, 1, "imagiro-cli: " + dir_ / "falta" + ": no es una carpeta"},
+  };
+  for (const Caso& c : casos) {
+    const auto r = Ejecutar(c.args);
+    EXPECT_EQ(r.estado, c.estado) << c.primera_linea;
+    EXPECT_EQ(r.errores.substr(0, r.errores.find('\n')), c.primera_linea);
+  }
+}
+
+// Runs the program on a terminal of its own; all it wrote there.
+std::string EnTerminal(const std::vector<std::string>& args) {
+  int maestro = -1;
+  const pid_t pid = ::forkpty(&maestro, nullptr, nullptr, nullptr);
+  if (pid == 0) {
+    std::vector<char*> argv = {const_cast<char*>(IMAGIRO_CLI)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(IMAGIRO_CLI, argv.data());
+    ::_exit(127);
+  }
+  std::string salida;
+  char bloque[4096];
+  for (ssize_t n; (n = ::read(maestro, bloque, sizeof bloque)) > 0;) salida.append(bloque, static_cast<std::size_t>(n));
+  ::close(maestro);
+  int estado = 0;
+  ::waitpid(pid, &estado, 0);
+  return salida;
+}
+
+TEST_F(CliLote, AProgressBarOnATerminalOnly) {
+  fs::remove(malo_);
+  std::vector<std::string> args = {"convert", "-d", dir_ / ""};
+  args.insert(args.end(), buenos_.begin(), buenos_.end());
+  const std::string terminal = EnTerminal(args);
+  EXPECT_NE(terminal.find("] 3/6"), std::string::npos) << terminal;
+  EXPECT_NE(terminal.find("\r[##############################] 6/6"), std::string::npos) << terminal;
+  EXPECT_TRUE(terminal.ends_with("\r\033[K")) << terminal;
+  EXPECT_EQ(Ejecutar(args).errores, "");
+}
+
+}  // namespace
+}  // namespace imagiro
