@@ -197,8 +197,8 @@ void RegistrarCodificadores() {
     EntornoSinPantalla entorno;
     Intentar(s, 512, [&] {
       FormatoQIM::CargarQIM(ruta);
-      FormatoQIM::estado().plantilla_pic = ArchivoTemporal("plantilla.era", plantilla);
-      for (auto _ : s) FormatoQIM::QIMaPIC(destino);
+      const FormatoQIM::OpcionesPIC opciones{std::nullopt, ArchivoTemporal("plantilla.era", plantilla)};
+      for (auto _ : s) FormatoQIM::QIMaPIC(destino, opciones);
     });
     Comprobar(s, entorno);
     FormatoQIM::Reiniciar();

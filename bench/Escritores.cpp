@@ -99,7 +99,7 @@ Octetos TerminarTGA(Octetos b) {
 }  // namespace
 
 Octetos EscribirQIM(const Entrada& e) {
-  const auto inicio = FormatoQIM::CabeceraYPaleta(e.lado, e.lado, 8, e.paleta);
+  const auto inicio = codec::qim::CabeceraYPaleta(e.lado, e.lado, 8, e.paleta);
   Octetos b(inicio.size() + e.indices.size());
   std::memcpy(b.data(), inicio.data(), inicio.size());
   std::memcpy(b.data() + inicio.size(), e.indices.data(), e.indices.size());
@@ -107,10 +107,10 @@ Octetos EscribirQIM(const Entrada& e) {
 }
 
 Octetos EscribirPIC(const Entrada& e) {
-  Octetos b(FormatoPIC::kTamCabecera + Lado(e) * FormatoPIC::kFila);
+  Octetos b(codec::pic::kTamCabecera + Lado(e) * codec::pic::kFila);
   std::memcpy(&b[9], "PIC", 3);
   for (std::size_t y = 0; y < Lado(e); ++y) {
-    FormatoPIC::AplicarGiro(&e.indices[y * Lado(e)], &b[FormatoPIC::kTamCabecera + y * FormatoPIC::kFila]);
+    codec::pic::AplicarGiro(&e.indices[y * Lado(e)], &b[codec::pic::kTamCabecera + y * codec::pic::kFila]);
   }
   return b;
 }

@@ -183,7 +183,7 @@ void ComprobarPIC(const fs::path& ruta) {
 
 // Runs a conversion as the program does. A failure leaves the target as it
 // was (absent, or what an earlier run left); either way no other file appears.
-void Convertir(void (*convertir)(const std::string&), const fs::path& destino, bool con_previo,
+void Convertir(const std::function<void(const std::string&)>& convertir, const fs::path& destino, bool con_previo,
                const std::function<void(const fs::path&)>& comprobar) {
   if (con_previo) Escribir(destino, kPrevio.data(), kPrevio.size());
   std::set<std::string> esperados = Nombres(Trabajo());
@@ -227,10 +227,11 @@ int Probar(Formato formato, const std::uint8_t* datos, std::size_t n) {
       if (formato == Formato::QIM) {
         const Bytes plantilla = PlantillaPIC();
         Escribir(dir / "piccabec.era", plantilla.data(), plantilla.size());
-        FormatoQIM::estado().plantilla_pic = (dir / "piccabec.era").string();
+        const FormatoQIM::OpcionesPIC opciones{std::nullopt, (dir / "piccabec.era").string()};
         Convertir(FormatoQIM::QIMaPCX, dir / "salida.pcx", con_previo,
                   [&](const fs::path& r) { ComprobarPCX(r, fuente); });
-        Convertir(FormatoQIM::QIMaPIC, dir / "salida.pic", con_previo, ComprobarPIC);
+        Convertir([&](const std::string& d) { FormatoQIM::QIMaPIC(d, opciones); }, dir / "salida.pic",
+                  con_previo, ComprobarPIC);
       } else if (m.AQIM != nullptr) {
         Convertir(m.AQIM, dir / "salida.qim", con_previo, ComprobarQIM);
       }

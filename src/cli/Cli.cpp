@@ -123,7 +123,7 @@ int Convert(const std::vector<std::string>& args, std::ostream& errores, bool te
     if (formula != "americana" && formula != "europea") {
       return ErrorDeUso(errores, "formula desconocida: " + formula);
     }
-    pic.americana = formula == "americana";
+    pic.formula = formula == "americana" ? codec::pic::Formula::Americana : codec::pic::Formula::Europea;
   }
   const std::vector<std::string>& origenes = a.Posicionales();
   if (carpeta.empty()) {
@@ -145,7 +145,7 @@ int Convert(const std::vector<std::string>& args, std::ostream& errores, bool te
     }
     lote.hacia = *hacia;
   }
-  if (pic.Dadas() && lote.hacia != Formato::PIC) {
+  if (Dadas(pic) && lote.hacia != Formato::PIC) {
     return ErrorDeUso(errores, "--formula y --plantilla solo sirven para convertir a PIC");
   }
   lote.pic = pic;

@@ -1,16 +1,13 @@
 #include "cli/Conversion.hpp"
 
 #include "cli/Sesion.hpp"
-#include "formats/FormatoQIM.hpp"
 #include "formats/Formatos.hpp"
 
 namespace imagiro {
 
-Conversor ConversorDe(Formato desde, Formato hacia) {
-  if (hacia == Formato::QIM) return ModuloDe(desde).AQIM;
-  if (desde == Formato::QIM && hacia == Formato::PCX) return FormatoQIM::QIMaPCX;
-  if (desde == Formato::QIM && hacia == Formato::PIC) return FormatoQIM::QIMaPIC;
-  return nullptr;
+bool HayConversion(Formato desde, Formato hacia) {
+  if (hacia == Formato::QIM) return ModuloDe(desde).AQIM != nullptr;
+  return desde == Formato::QIM && (hacia == Formato::PCX || hacia == Formato::PIC);
 }
 
 std::string SinConversion(Formato desde, Formato hacia) {
@@ -19,11 +16,18 @@ std::string SinConversion(Formato desde, Formato hacia) {
 }
 
 bool ConvertirArchivo(const std::string& origen, Formato desde, const std::string& destino,
-                      Conversor convertir, const OpcionesPIC& pic, std::ostream& errores) {
+                      Formato hacia, const OpcionesPIC& pic, std::ostream& errores) {
   Sesion sesion(errores);
-  sesion.cajas().Responder(pic.americana.value_or(false));
-  FormatoQIM::estado().plantilla_pic = pic.plantilla;
-  return sesion.Cargar(origen, desde) && sesion.Convertir(origen, destino, convertir);
+  const OpcionesPIC con_formula{pic.formula.value_or(codec::pic::Formula::Europea), pic.plantilla};
+  return sesion.Cargar(origen, desde) && sesion.Convertir(origen, destino, [&](const std::string& d) {
+    if (hacia == Formato::QIM) {
+      ModuloDe(desde).AQIM(d);
+    } else if (hacia == Formato::PCX) {
+      FormatoQIM::QIMaPCX(d);
+    } else {
+      FormatoQIM::QIMaPIC(d, con_formula);
+    }
+  });
 }
 
 }  // namespace imagiro

@@ -2,29 +2,26 @@
 #pragma once
 
 #include <iosfwd>
-#include <optional>
 #include <string>
 
+#include "formats/FormatoQIM.hpp"
 #include "imagen/Ruta.hpp"
 
 namespace imagiro {
 
-// The choices of a conversion to PIC.
-struct OpcionesPIC {
-  std::optional<bool> americana;  // the formula; none: europea
-  std::string plantilla;          // header template; empty: the usual search
-  bool Dadas() const { return americana.has_value() || !plantilla.empty(); }
-};
+// The formula (none: europea) and the template of a conversion to PIC.
+using OpcionesPIC = FormatoQIM::OpcionesPIC;
+inline bool Dadas(const OpcionesPIC& pic) { return pic.formula || !pic.plantilla.empty(); }
 
-using Conversor = void (*)(const std::string& destino);
-
-// The converter from one format to another; null when there is none.
-Conversor ConversorDe(Formato desde, Formato hacia);
+// Whether there is a conversion from one format to the other; when there is
+// none, the message that says so.
+bool HayConversion(Formato desde, Formato hacia);
 std::string SinConversion(Formato desde, Formato hacia);
 
-// Loads `origen` and writes `destino` with `convertir`; the messages go to
-// `errores`, each naming its file. True when the target was written.
+// Loads `origen` and converts it to `destino`, of format `hacia`; the
+// messages go to `errores`, each naming its file. True when the target was
+// written.
 bool ConvertirArchivo(const std::string& origen, Formato desde, const std::string& destino,
-                      Conversor convertir, const OpcionesPIC& pic, std::ostream& errores);
+                      Formato hacia, const OpcionesPIC& pic, std::ostream& errores);
 
 }  // namespace imagiro

@@ -24,7 +24,7 @@ struct Tarea {
   std::string origen;
   Formato desde = Formato::QIM;
   std::string destino;
-  Conversor convertir = nullptr;
+  Formato hacia = Formato::QIM;
 };
 
 // What a job tells the parent about a file: it has started on it, or ended
@@ -107,7 +107,7 @@ void Enviar(int fd, std::uint32_t tarea, Aviso aviso, const std::string& texto) 
 
 bool Convertir(const Tarea& t, const OpcionesPIC& pic, std::string& texto) {
   std::ostringstream errores;
-  const bool bien = ConvertirArchivo(t.origen, t.desde, t.destino, t.convertir, pic, errores);
+  const bool bien = ConvertirArchivo(t.origen, t.desde, t.destino, t.hacia, pic, errores);
   texto = errores.str();
   return bien;
 }
@@ -273,16 +273,15 @@ int ConvertirLote(const Lote& lote, std::ostream& errores) {
   for (const std::string& origen : lote.origenes) {
     std::ostringstream fallo;
     const auto desde = FormatoDeRuta(origen);
-    const Conversor convertir = desde ? ConversorDe(*desde, lote.hacia) : nullptr;
     const std::string destino = DestinoEnCarpeta(origen, lote.carpeta, lote.hacia);
     if (!desde) {
       AvisarDe(fallo, origen, "formato desconocido");
-    } else if (convertir == nullptr) {
+    } else if (!HayConversion(*desde, lote.hacia)) {
       AvisarDe(fallo, origen, SinConversion(*desde, lote.hacia));
     } else if (const auto [otro, nuevo] = destinos.emplace(destino, origen); !nuevo) {
       AvisarDe(fallo, origen, destino + " es tambien el destino de " + otro->second);
     } else {
-      tareas.push_back({origen, *desde, destino, convertir});
+      tareas.push_back({origen, *desde, destino, lote.hacia});
       continue;
     }
     informe.Fallo(fallo.str());

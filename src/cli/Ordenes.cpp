@@ -73,13 +73,11 @@ int OrdenConvert(const std::string& origen, const std::string& destino, const Op
   const auto desde = FormatoDeRuta(origen);
   const auto hacia = FormatoDeRuta(destino);
   if (!desde || !hacia) return ErrorDeUso(errores, "formato desconocido");
-  const Conversor convertir = ConversorDe(*desde, *hacia);
-  if (convertir == nullptr) return ErrorDeUso(errores, SinConversion(*desde, *hacia));
-  if (pic.Dadas() && *hacia != Formato::PIC) {
+  if (!HayConversion(*desde, *hacia)) return ErrorDeUso(errores, SinConversion(*desde, *hacia));
+  if (Dadas(pic) && *hacia != Formato::PIC) {
     return ErrorDeUso(errores, "--formula y --plantilla solo sirven para convertir a PIC");
   }
-  return ConvertirArchivo(origen, *desde, destino, convertir, pic, errores) ? kSalidaBien
-                                                                              : kSalidaFallo;
+  return ConvertirArchivo(origen, *desde, destino, *hacia, pic, errores) ? kSalidaBien : kSalidaFallo;
 }
 
 }  // namespace imagiro

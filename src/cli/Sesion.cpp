@@ -51,7 +51,7 @@ bool Sesion::Ejecutar(const std::string& archivo, const std::function<void()>& c
 }
 
 bool Sesion::Convertir(const std::string& origen, const std::string& destino,
-                       void (*convertir)(const std::string&)) {
+                       const std::function<void(const std::string&)>& convertir) {
   return Ejecutar(origen, [&] {
     try {
       convertir(destino);

@@ -27,7 +27,7 @@ class Sesion {
   // Runs a converter of the loaded file: a failed write names the target,
   // every other message the source.
   bool Convertir(const std::string& origen, const std::string& destino,
-                 void (*convertir)(const std::string&));
+                 const std::function<void(const std::string&)>& convertir);
 
   VisorSinPantalla& visor() { return entorno_.visor(); }
   CajasSinPantalla& cajas() { return entorno_.cajas; }

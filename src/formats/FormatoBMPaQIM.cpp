@@ -16,7 +16,7 @@ void BMPaQIM(const std::string& destino) {
   // True colour is reduced to a palette: exact up to 256 colours.
   const Bitmap bitmap =
       g.bits > 8 ? CuantizarConIndicador(DecodificarColor(g)) : DecodificarIndexada(g);
-  const auto cabecera = FormatoQIM::CabeceraYPaleta(g.ancho, g.alto, 8, bitmap.PaletaAdjunta());
+  const auto cabecera = codec::qim::CabeceraYPaleta(g.ancho, g.alto, 8, bitmap.PaletaAdjunta());
   qim.EscribirBloque(cabecera.data(), cabecera.size());
   for (std::int32_t y = 0; y < g.alto; ++y) {
     qim.EscribirBloque(bitmap.Fila(y), static_cast<std::size_t>(g.ancho));

@@ -29,12 +29,12 @@ void GIFaQIM(const std::string& destino) {
   qim.Asignar(destino);
   qim.Crear();
   PaletaActual.tabla = CrearPaletaGIF();
-  const auto inicio = FormatoQIM::CabeceraYPaleta(g.CabeceraGIF.AnchoPantalla, g.CabeceraGIF.AltoPantalla,
+  const auto inicio = codec::qim::CabeceraYPaleta(g.CabeceraGIF.AnchoPantalla, g.CabeceraGIF.AltoPantalla,
                                                   g.minimo, PaletaActual.tabla);
-  qim.EscribirBloque(inicio.data(), FormatoQIM::kTamCabecera);
+  qim.EscribirBloque(inicio.data(), codec::qim::kTamCabecera);
   porciento().Progress(0);
-  qim.EscribirBloque(inicio.data() + FormatoQIM::kTamCabecera,
-                     FormatoQIM::kInicioPixeles - FormatoQIM::kTamCabecera);
+  qim.EscribirBloque(inicio.data() + codec::qim::kTamCabecera,
+                     codec::qim::kInicioPixeles - codec::qim::kTamCabecera);
   {
     ModoEscritura modo(qim);
     AbrirGIF(g.NombreFuente);

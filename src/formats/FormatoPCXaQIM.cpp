@@ -22,7 +22,7 @@ void PCXaQIM(const std::string& destino) {
   porciento().Visible(true);
   const std::int32_t ancho = cargada.Ancho();
   const std::int32_t alto = cargada.Alto();
-  const auto inicio = FormatoQIM::CabeceraYPaleta(
+  const auto inicio = codec::qim::CabeceraYPaleta(
       ancho, alto, colores16 ? 4 : 8, colores16 ? PaletaDeCabecera(cargada) : PaletaActual.tabla);
   qim.EscribirBloque(inicio.data(), inicio.size());
 

@@ -1,16 +1,19 @@
 #include "formats/FormatoPIC.hpp"
 
-#include <cstring>
-
-#include "formats/FormatoQIM.hpp"
+#include "codecs/QIM.hpp"
 #include "runtime/Errores.hpp"
 #include "pipeline/Estado.hpp"
+#include "pipeline/FuenteCargada.hpp"
 #include "pipeline/Pantalla.hpp"
 
 namespace imagiro::FormatoPIC {
 
+namespace pic = codec::pic;
+
 namespace {
 Estado g_estado;
+
+void ProgresoTrasFilas(std::int32_t filas) { porciento().Progress(ProgresoPIC(filas)); }
 }  // namespace
 
 Estado& estado() { return g_estado; }
@@ -19,16 +22,7 @@ void Reiniciar() {
   g_estado.fuente.Descartar();
   g_estado.CabeceraPIC = {};
   g_estado.NombreFuente.clear();
-}
-
-void AplicarGiro(const std::uint8_t* imagen, std::uint8_t* guardada) {
-  std::memcpy(guardada, imagen + (kFila - kGiro), kGiro);
-  std::memcpy(guardada + kGiro, imagen, kFila - kGiro);
-}
-
-void DeshacerGiro(const std::uint8_t* guardada, std::uint8_t* imagen) {
-  std::memcpy(imagen, guardada + kGiro, kFila - kGiro);
-  std::memcpy(imagen + (kFila - kGiro), guardada, kGiro);
+  g_estado.cargada.reset();
 }
 
 std::int32_t ProgresoPIC(std::int32_t filas) {
@@ -43,6 +37,7 @@ std::int32_t ProgresoPIC(std::int32_t filas) {
 
 void CargarPIC(const std::string& nombre) {
   g_estado.NombreFuente = nombre;
+  g_estado.cargada.reset();
   AbrirPIC();
   LeerCabeceraPIC();
   DibujarPIC();
@@ -62,10 +57,8 @@ void LeerCabeceraPIC() {
   // Unchecked: a short header keeps the bytes it got, and its error stays
   // pending for PaletaGrisPIC. The bytes it did not get are zero, so that the
   // letters of an earlier file cannot pass for this one's.
-  g_estado.CabeceraPIC = {};
-  g_estado.fuente.LeerBloque(g_estado.CabeceraPIC.data(), kTamCabecera, Comprobacion::Desactivada);
-  const auto& c = g_estado.CabeceraPIC;
-  if (c[9] != 'P' || c[10] != 'I' || c[11] != 'C') {
+  g_estado.CabeceraPIC = pic::LeerCabecera(g_estado.fuente, Comprobacion::Desactivada);
+  if (!pic::EsPIC(g_estado.CabeceraPIC)) {
     g_estado.fuente.Descartar();
     IOResult();
     cajas().Informacion("No es un PIC.");
@@ -76,52 +69,45 @@ void LeerCabeceraPIC() {
 }
 
 void PaletaGrisPIC() {
-  for (std::size_t i = 0; i < PaletaActual.tabla.size(); ++i) {
-    const auto g = static_cast<std::uint8_t>(i);
-    PaletaActual.tabla[i] = {g, g, g};
-  }
+  PaletaActual.tabla = pic::PaletaGris();
   RealizarPaleta();
   if (ComprobarES(3, g_estado.NombreFuente)) throw EAbandono();
 }
 
 void DibujarPIC() {
-  PrepararVisor(g_estado.NombreFuente, kLado, kLado);
-  Bitmap bitmap(kLado, kLado);
+  PrepararVisor(g_estado.NombreFuente, pic::kLado, pic::kLado);
+  Bitmap bitmap(pic::kLado, pic::kLado);
   bitmap.PaletaAdjunta() = PaletaActual.visual;
   porciento().Progress(0);
-  std::uint8_t guardada[kFila];
-  for (std::int32_t y = 0; y < kLado; ++y) {
-    g_estado.fuente.LeerBloque(guardada, kFila);
-    DeshacerGiro(guardada, bitmap.Fila(y));
-    porciento().Progress(ProgresoPIC(y + 1));
-  }
+  pic::LeerFilas(g_estado.fuente, bitmap, ProgresoTrasFilas);
+  g_estado.cargada = g_estado.fuente.Identidad();
   CompletarVisor(std::move(bitmap));
 }
 
 void PICaQIM(const std::string& destino) {
-  g_estado.fuente.Asignar(g_estado.NombreFuente);
-  g_estado.fuente.Abrir(Comprobacion::Desactivada);
-  if (ComprobarES(1, g_estado.NombreFuente)) throw EAbandono();
-  Archivo qim;
-  qim.Asignar(destino);
-  qim.Crear(Comprobacion::Desactivada);
+  Estado& e = g_estado;
+  const IdentidadArchivo cargada = ComprobarCargada(e.cargada, Formato::PIC);
+  e.fuente.Asignar(e.NombreFuente);
+  e.fuente.Abrir(Comprobacion::Desactivada);
+  if (ComprobarES(1, e.NombreFuente)) throw EAbandono();
+  ComprobarMismaFuente(e.fuente, cargada, Formato::PIC);
+  // The palette of every PIC, whatever was loaded since.
+  codec::qim::Escritor qim(destino, pic::kLado, pic::kLado, 8, pic::PaletaGris(), Comprobacion::Desactivada);
   if (ComprobarES(1, destino)) throw EAbandono();
 
-  g_estado.fuente.Posicionar(kTamCabecera);
-  const auto cabecera = FormatoQIM::CabeceraYPaleta(kLado, kLado, 8, PaletaActual.tabla);
-  qim.EscribirBloque(cabecera.data(), cabecera.size());
+  e.fuente.Posicionar(pic::kTamCabecera);
   porciento().Progress(0);
   porciento().Visible(true);
-  std::uint8_t guardada[kFila];
-  std::uint8_t fila[kFila];
-  for (std::int32_t y = 0; y < kLado; ++y) {
-    g_estado.fuente.LeerBloque(guardada, kFila);
-    DeshacerGiro(guardada, fila);
-    qim.EscribirBloque(fila, kFila);
-    porciento().Progress(ProgresoPIC(y + 1));
+  std::uint8_t guardada[pic::kFila];
+  std::uint8_t fila[pic::kFila];
+  for (std::int32_t y = 0; y < pic::kLado; ++y) {
+    e.fuente.LeerBloque(guardada, pic::kFila);
+    pic::DeshacerGiro(guardada, fila);
+    qim.EscribirFila(fila);
+    ProgresoTrasFilas(y + 1);
   }
   porciento().Visible(false);
-  qim.Cerrar();
+  qim.Terminar();
 }
 
 }  // namespace imagiro::FormatoPIC

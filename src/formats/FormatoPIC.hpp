@@ -1,25 +1,22 @@
 // The course's PIC format: a 512-byte header with "PIC" at bytes 9 to 11,
-// then 512 rows of 512 grey levels, top row first. Each row is stored turned
-// by 75 columns: stored byte k holds image column (k - 75) mod 512.
+// then 512 rows of 512 grey levels, top row first, each turned by 75
+// columns (codecs/PIC.hpp).
 #pragma once
 
-#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "codecs/PIC.hpp"
 #include "runtime/Archivo.hpp"
 
 namespace imagiro::FormatoPIC {
 
-inline constexpr std::size_t kTamCabecera = 512;
-inline constexpr std::int32_t kLado = 512;
-inline constexpr std::size_t kFila = 512;
-inline constexpr std::size_t kGiro = 75;
-
 struct Estado {
-  std::array<std::uint8_t, kTamCabecera> CabeceraPIC{};
+  codec::pic::Cabecera CabeceraPIC{};
   Archivo fuente;  // stays open after a load
   std::string NombreFuente;
+  std::optional<IdentidadArchivo> cargada;  // the file of the last load that ran to its end
 };
 Estado& estado();
 void Reiniciar();
@@ -29,11 +26,9 @@ void AbrirPIC();
 void LeerCabeceraPIC();
 void PaletaGrisPIC();
 void DibujarPIC();
+// Opens the loaded file again by its name; refuses, writing nothing, when
+// no PIC is loaded or its file has changed since.
 void PICaQIM(const std::string& destino);
-
-// A row in image column order into stored order, and back.
-void AplicarGiro(const std::uint8_t* imagen, std::uint8_t* guardada);
-void DeshacerGiro(const std::uint8_t* guardada, std::uint8_t* imagen);
 
 // The gauge after `filas` rows: 100 / 512 per row, rounded halves to even.
 std::int32_t ProgresoPIC(std::int32_t filas);

@@ -3,35 +3,30 @@
 // source of the conversions to PCX and PIC.
 #pragma once
 
-#include <array>
-#include <cstdint>
+#include <optional>
 #include <string>
 
+#include "codecs/PIC.hpp"
+#include "codecs/QIM.hpp"
 #include "runtime/Archivo.hpp"
-#include "imagen/Imagen.hpp"
 
 namespace imagiro::FormatoQIM {
 
-inline constexpr std::size_t kTamCabecera = 512;
-inline constexpr std::size_t kInicioPixeles = 1280;
-
 // The header as stored: the bytes of the last header read, with its fields.
-struct TCabeceraQIM {
-  std::array<std::uint8_t, kTamCabecera> bytes{};
+using TCabeceraQIM = codec::qim::Cabecera;
 
-  char Tipo1() const { return static_cast<char>(bytes[0]); }
-  char Tipo2() const { return static_cast<char>(bytes[1]); }
-  std::int32_t Offset() const;
-  std::int32_t Ancho() const;
-  std::int32_t Alto() const;
-  std::uint8_t BitsPorPixel() const { return bytes[14]; }
+// What the conversions need of the picture last drawn: the file it came
+// from, to tell it from a replaced one, and its own palette.
+struct Cargada {
+  IdentidadArchivo identidad;
+  Paleta paleta{};
 };
 
 struct Estado {
   TCabeceraQIM CabeceraQIM;
   Archivo fuente;  // stays open after a load, past the last row
   std::string NombreFuente;
-  std::string plantilla_pic;  // header template for QIM to PIC; empty: the usual search
+  std::optional<Cargada> cargada;  // empty until a load runs to its end
 };
 Estado& estado();
 void Reiniciar();
@@ -43,13 +38,19 @@ void LeerPaletaQIM();
 void DibujarQIM();
 void InfoQIM();
 
-// Conversions from the loaded QIM image.
+// Conversions from the loaded QIM image. Without a loaded QIM, or when its
+// file has changed since, they refuse and write nothing.
 void QIMaPCX(const std::string& destino);
-void QIMaPIC(const std::string& destino);
 
-// The 1280 bytes that start every QIM file written.
-std::array<std::uint8_t, kInicioPixeles> CabeceraYPaleta(std::int32_t ancho, std::int32_t alto,
-                                                         std::uint8_t bits_por_pixel,
-                                                         const Paleta& paleta);
+struct OpcionesPIC {
+  std::optional<codec::pic::Formula> formula;  // none: the Yes/No box asks
+  std::string plantilla;  // the header template; empty: "piccabec.era" of the
+                          // current folder, else the installed one
+};
+void QIMaPIC(const std::string& destino);
+void QIMaPIC(const std::string& destino, const OpcionesPIC& opciones);
+
+// The PIC header template that comes with the program.
+std::string PlantillaInstalada();
 
 }  // namespace imagiro::FormatoQIM

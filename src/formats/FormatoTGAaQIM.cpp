@@ -27,7 +27,7 @@ void TGAaQIM(const std::string& destino) {
   // True colour is reduced to a palette: exact up to 256 colours.
   const Bitmap bitmap = d.clase == Clase::Color ? CuantizarConIndicador(LeerColorTGA()) : LeerIndicesTGA();
   const Paleta& paleta = d.clase == Clase::Color ? bitmap.PaletaAdjunta() : s.PaletaTGA;
-  const auto cabecera = FormatoQIM::CabeceraYPaleta(c.Ancho(), c.Alto(), 8, paleta);
+  const auto cabecera = codec::qim::CabeceraYPaleta(c.Ancho(), c.Alto(), 8, paleta);
   qim.EscribirBloque(cabecera.data(), cabecera.size());
   for (std::int32_t y = 0; y < bitmap.Alto(); ++y) {
     qim.EscribirBloque(bitmap.Fila(y), static_cast<std::size_t>(bitmap.Ancho()));

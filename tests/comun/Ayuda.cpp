@@ -3,12 +3,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <stdexcept>
 
-#include "formats/FormatoQIM.hpp"
+#include "codecs/QIM.hpp"
 
 namespace imagiro::prueba {
 
@@ -57,11 +58,35 @@ void PonerLE32(Bytes& b, std::size_t pos, std::uint32_t v) {
 
 Bytes ArchivoQIM(std::int32_t ancho, std::int32_t alto, const Bytes& pixeles, const Paleta& paleta,
                  std::uint8_t bits) {
-  const auto cabecera = FormatoQIM::CabeceraYPaleta(ancho, alto, bits, paleta);
+  const auto cabecera = codec::qim::CabeceraYPaleta(ancho, alto, bits, paleta);
   Bytes b(cabecera.size() + pixeles.size());
   std::copy(cabecera.begin(), cabecera.end(), b.begin());
   std::copy(pixeles.begin(), pixeles.end(), b.begin() + static_cast<std::ptrdiff_t>(cabecera.size()));
   return b;
+}
+
+void CambiarArchivo(const std::string& ruta, Cambio cambio, const Bytes& otro) {
+  namespace fs = std::filesystem;
+  switch (cambio) {
+    case Cambio::Cortado:
+      fs::resize_file(ruta, fs::file_size(ruta) / 2);
+      break;
+    case Cambio::Reescrito: {
+      const auto antes = fs::last_write_time(ruta);
+      std::fstream f(ruta, std::ios::in | std::ios::out | std::ios::binary);
+      f.write(reinterpret_cast<const char*>(otro.data()), static_cast<std::streamsize>(otro.size()));
+      f.close();
+      fs::last_write_time(ruta, antes + std::chrono::seconds(1));
+      break;
+    }
+    case Cambio::Sustituido: {
+      const std::string nuevo = ruta + ".nuevo";
+      std::ofstream(nuevo, std::ios::binary)
+          .write(reinterpret_cast<const char*>(otro.data()), static_cast<std::streamsize>(otro.size()));
+      fs::rename(nuevo, ruta);
+      break;
+    }
+  }
 }
 
 std::string CarpetaDatosPrueba() {

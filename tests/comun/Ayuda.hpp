@@ -40,6 +40,12 @@ void PonerLE32(Bytes& b, std::size_t pos, std::uint32_t v);
 Bytes ArchivoQIM(std::int32_t ancho, std::int32_t alto, const Bytes& pixeles,
                  const Paleta& paleta = {}, std::uint8_t bits = 8);
 
+// How a loaded file may change before a conversion reads it again: cut to
+// half its size, rewritten in place with `otro` (of the same size, a second
+// later), or replaced under its name by a new file holding `otro`.
+enum class Cambio { Cortado, Reescrito, Sustituido };
+void CambiarArchivo(const std::string& ruta, Cambio cambio, const Bytes& otro);
+
 // The folder of the public test suites, or empty when it is absent.
 std::string CarpetaDatosPrueba();
 

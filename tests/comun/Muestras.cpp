@@ -33,7 +33,7 @@ Paleta PaletaDeMuestra() {
 }
 
 Bytes QIM(std::int32_t ancho, std::int32_t alto) {
-  const auto cabecera = FormatoQIM::CabeceraYPaleta(ancho, alto, 8, PaletaDeMuestra());
+  const auto cabecera = codec::qim::CabeceraYPaleta(ancho, alto, 8, PaletaDeMuestra());
   Bytes b(cabecera.begin(), cabecera.end());
   for (std::int32_t y = 0; y < alto; ++y) {
     for (std::int32_t x = 0; x < ancho; ++x) b.push_back(IndiceDeMuestra(x, y));

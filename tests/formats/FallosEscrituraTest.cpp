@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <sstream>
 
@@ -92,11 +93,11 @@ class FallosEscritura : public ::testing::TestWithParam<Conversion> {
     const Conversion& c = GetParam();
     EntornoSinPantalla e;
     ReiniciarModulos();
-    FormatoQIM::estado().plantilla_pic = plantilla_;
-    void (*convertir)(const std::string&) =
+    const auto a_pic = [&](const std::string& d) { FormatoQIM::QIMaPIC(d, {std::nullopt, plantilla_}); };
+    const std::function<void(const std::string&)> convertir =
         c.destino == Formato::QIM   ? ModuloDe(c.origen).AQIM
         : c.destino == Formato::PCX ? FormatoQIM::QIMaPCX
-                                    : FormatoQIM::QIMaPIC;
+                                    : std::function<void(const std::string&)>(a_pic);
     const bool bien = EjecutarComando([&] { ModuloDe(c.origen).Cargar(origen); }) &&
                       EjecutarComando([&] { convertir(destino); });
     ReiniciarModulos();

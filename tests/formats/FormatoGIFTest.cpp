@@ -338,7 +338,7 @@ TEST_F(GIF, ConvertsA320By200ImageTo65280Bytes) {
   const auto colores = gif::Colores(256);
   std::copy(colores.begin(), colores.end(), p.begin());
   const auto inicio = Bytes(qim.begin(), qim.begin() + 1280);
-  const auto esperado = FormatoQIM::CabeceraYPaleta(320, 200, 8, p);
+  const auto esperado = codec::qim::CabeceraYPaleta(320, 200, 8, p);
   EXPECT_EQ(inicio, Bytes(esperado.begin(), esperado.end()));
   EXPECT_EQ(PixelesQIM(qim), px);
   EXPECT_EQ(PaletaActual.tabla, p);

@@ -211,16 +211,37 @@ TEST_F(PIC, ToQIMWritesImageRowsThatTheQIMReaderShowsTheSame) {
   }
 }
 
-TEST_F(PIC, ToQIMGaugeRoundsHalvesToEven) {
-  const std::string pic = dir.Escribir("g.pic", ArchivoPIC(FilaPatron));
-  ASSERT_TRUE(Cargar(pic));
-  // Cut the source after 64 rows: the conversion reads it again by name.
-  std::filesystem::resize_file(pic, 512 + 64 * 512);
-  e.cajas.Olvidar();
-  EXPECT_FALSE(AQIM(dir / "g.qim"));
-  EXPECT_EQ(porciento().Valor(), 12);
-  EXPECT_EQ(Cajas(), (std::vector{Caja(CajasSinPantalla::Tipo::Error, "Read beyond end of file.")}));
-  EXPECT_FALSE(prueba::Existe(dir / "g.qim"));
+TEST_F(PIC, ToQIMRefusesASourceChangedSinceTheLoadAndWritesNothing) {
+  const std::string viejo = dir.Escribir("viejo.qim", {1, 2, 3});
+  for (const prueba::Cambio cambio :
+       {prueba::Cambio::Cortado, prueba::Cambio::Reescrito, prueba::Cambio::Sustituido}) {
+    const std::string pic = dir.Escribir("g.pic", ArchivoPIC(FilaPatron));
+    ASSERT_TRUE(Cargar(pic));
+    prueba::CambiarArchivo(pic, cambio, ArchivoPIC([](int) { return FilaGirada(); }));
+    e.cajas.Olvidar();
+    EXPECT_FALSE(AQIM(viejo)) << int(cambio);
+    EXPECT_EQ(Cajas(), (std::vector{Caja(CajasSinPantalla::Tipo::Error,
+                                         "La imagen PIC ha cambiado desde que se cargó.")}));
+    EXPECT_EQ(prueba::LeerTodo(viejo), (Bytes{1, 2, 3}));
+    EXPECT_FALSE(e.indicador.Visible());
+  }
+}
+
+TEST_F(PIC, ToQIMWritesTheGreyPaletteWhateverWasLoadedSinceAndRefusesWithoutAPIC) {
+  EXPECT_FALSE(AQIM(dir / "n.qim"));
+  EXPECT_EQ(Cajas(), (std::vector{Caja(CajasSinPantalla::Tipo::Error, "No hay ninguna imagen PIC cargada.")}));
+  EXPECT_FALSE(prueba::Existe(dir / "n.qim"));
+
+  ASSERT_TRUE(Cargar(dir.Escribir("a.pic", ArchivoPIC(FilaPatron))));
+  Paleta p{};
+  p[1] = {9, 8, 7};
+  ASSERT_TRUE(EjecutarComando([&] { FormatoQIM::CargarQIM(dir.Escribir("b.qim", prueba::ArchivoQIM(1, 1, {1}, p))); }));
+  ASSERT_TRUE(AQIM(dir / "a.qim"));
+  const Bytes qim = prueba::LeerTodo(dir / "a.qim");
+  ASSERT_EQ(qim.size(), 263424u);
+  Bytes gris;
+  for (int i = 0; i < 256; ++i) gris.insert(gris.end(), 3, static_cast<std::uint8_t>(i));
+  EXPECT_EQ(Bytes(qim.begin() + 512, qim.begin() + 1280), gris);
 }
 
 TEST_F(PIC, ToQIMNamesTheFileThatCouldNotBeOpened) {

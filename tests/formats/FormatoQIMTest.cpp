@@ -182,19 +182,5 @@ TEST_F(QIM, WideAndOddWidthsReadEveryRowInPlace) {
   }
 }
 
-TEST(CabeceraYPaleta, LayoutOfEveryQIMWritten) {
-  Paleta p{};
-  p[255] = {1, 2, 3};
-  const auto b = FormatoQIM::CabeceraYPaleta(512, 300, 8, p);
-  EXPECT_EQ(b[0], 'Q');
-  EXPECT_EQ(b[1], 'I');
-  EXPECT_EQ((Bytes{b[2], b[3], b[4], b[5]}), (Bytes{0x00, 0x05, 0, 0}));  // 1280
-  EXPECT_EQ((Bytes{b[6], b[7], b[10], b[11]}), (Bytes{0x00, 0x02, 0x2C, 0x01}));
-  EXPECT_EQ(b[14], 8);
-  EXPECT_EQ(b[15], 0);
-  EXPECT_EQ(b[511], 0);
-  EXPECT_EQ((Bytes{b[1277], b[1278], b[1279]}), (Bytes{1, 2, 3}));
-}
-
 }  // namespace
 }  // namespace imagiro

@@ -4,6 +4,7 @@
 
 #include "comun/Ayuda.hpp"
 #include "formats/FormatoPCX.hpp"
+#include "formats/FormatoPIC.hpp"
 #include "formats/FormatoQIM.hpp"
 #include "formats/Formatos.hpp"
 #include "pipeline/Estado.hpp"
@@ -99,7 +100,9 @@ TEST_F(QIMaPCX, RoundTripThroughThePCXReader) {
   for (std::size_t i = 0; i < p.size(); ++i) {
     p[i] = {static_cast<std::uint8_t>(255 - i), static_cast<std::uint8_t>(i), 77};
   }
-  for (const auto& [ancho, alto] : {std::pair{1, 1}, {37, 5}, {200, 4}, {4097, 2}}) {
+  // Windows, lines and heights beyond 32767 too.
+  for (const auto& [ancho, alto] :
+       {std::pair{1, 1}, {37, 5}, {200, 4}, {4097, 2}, {32768, 2}, {40000, 2}, {65535, 2}, {3, 65535}}) {
     Bytes pixeles(static_cast<std::size_t>(ancho) * static_cast<std::size_t>(alto));
     for (std::size_t i = 0; i < pixeles.size(); ++i) {
       // Runs of every length up to 80, values below and above 192.
@@ -121,17 +124,78 @@ TEST_F(QIMaPCX, RoundTripThroughThePCXReader) {
   }
 }
 
-TEST_F(QIMaPCX, ASourceCutAfterTheLoadLeavesNoTarget) {
+TEST_F(QIMaPCX, ASourceChangedInPlaceSinceTheLoadIsRefusedAndNothingIsWritten) {
   // Larger than what the run time keeps buffered from the load.
-  const std::string qim = dir.Escribir("c.qim", prueba::ArchivoQIM(600, 600, Bytes(360000, 2)));
+  const Bytes cargado = prueba::ArchivoQIM(600, 600, Bytes(360000, 2));
+  const Bytes otro = prueba::ArchivoQIM(600, 600, Bytes(360000, 9));
+  for (const prueba::Cambio cambio : {prueba::Cambio::Cortado, prueba::Cambio::Reescrito}) {
+    const std::string qim = dir.Escribir("c.qim", cargado);
+    ASSERT_TRUE(EjecutarComando([&] { FormatoQIM::CargarQIM(qim); }));
+    prueba::CambiarArchivo(qim, cambio, otro);
+    const std::string viejo = dir.Escribir("c.pcx", {1, 2, 3});
+    e.cajas.Olvidar();
+    EXPECT_FALSE(EjecutarComando([&] { FormatoQIM::QIMaPCX(viejo); }));
+    ASSERT_EQ(e.cajas.Mostradas().size(), 1u);
+    EXPECT_EQ(e.cajas.Mostradas()[0].texto, "La imagen QIM ha cambiado desde que se cargó.");
+    EXPECT_EQ(prueba::LeerTodo(viejo), (Bytes{1, 2, 3}));
+    EXPECT_FALSE(e.indicador.Visible());
+  }
+}
+
+TEST_F(QIMaPCX, AFilePutInTheSourcesPlaceIsNotReadTheLoadedOneIs) {
+  const Bytes cargado = prueba::ArchivoQIM(600, 600, Bytes(360000, 2));
+  const Bytes antes = Convertir(600, 600, Bytes(360000, 2));
+  const std::string qim = dir.Escribir("s.qim", cargado);
   ASSERT_TRUE(EjecutarComando([&] { FormatoQIM::CargarQIM(qim); }));
-  std::filesystem::resize_file(qim, 1280 + 300000);
-  e.cajas.Olvidar();
-  EXPECT_FALSE(EjecutarComando([&] { FormatoQIM::QIMaPCX(dir / "c.pcx"); }));
-  ASSERT_EQ(e.cajas.Mostradas().size(), 1u);
-  EXPECT_EQ(e.cajas.Mostradas()[0].texto, "Read beyond end of file.");
-  EXPECT_FALSE(prueba::Existe(dir / "c.pcx"));
-  EXPECT_FALSE(e.indicador.Visible());
+  prueba::CambiarArchivo(qim, prueba::Cambio::Sustituido, prueba::ArchivoQIM(600, 600, Bytes(360000, 9)));
+  ASSERT_TRUE(EjecutarComando([&] { FormatoQIM::QIMaPCX(dir / "s.pcx"); }));
+  EXPECT_EQ(prueba::LeerTodo(dir / "s.pcx"), antes);
+}
+
+TEST_F(QIMaPCX, WritesTheLoadedQIMWithItsOwnPaletteAndRefusesWithoutOne) {
+  const auto SinQIM = [&](const char* caso) {
+    e.cajas.Olvidar();
+    EXPECT_FALSE(EjecutarComando([&] { FormatoQIM::QIMaPCX(dir / "n.pcx"); })) << caso;
+    ASSERT_EQ(e.cajas.Mostradas().size(), 1u) << caso;
+    EXPECT_EQ(e.cajas.Mostradas()[0].texto, "No hay ninguna imagen QIM cargada.") << caso;
+    EXPECT_FALSE(prueba::Existe(dir / "n.pcx")) << caso;
+  };
+  SinQIM("nothing loaded");
+
+  Paleta p{};
+  p[4] = {10, 20, 30};
+  p[255] = {7, 8, 9};
+  ASSERT_TRUE(EjecutarComando([&] { FormatoQIM::CargarQIM(dir.Escribir("a.qim", prueba::ArchivoQIM(2, 1, {4, 4}, p))); }));
+  // A PIC loaded afterwards puts its grey palette in the current one.
+  Bytes pic(512 + 512 * 512, 0);
+  pic[9] = 'P';
+  pic[10] = 'I';
+  pic[11] = 'C';
+  ASSERT_TRUE(EjecutarComando([&] { FormatoPIC::CargarPIC(dir.Escribir("b.pic", pic)); }));
+  ASSERT_EQ(PaletaActual.tabla[255], (ColorRGB{255, 255, 255}));
+  ASSERT_TRUE(EjecutarComando([&] { FormatoQIM::QIMaPCX(dir / "a.pcx"); }));
+  const Bytes pcx = prueba::LeerTodo(dir / "a.pcx");
+  ASSERT_EQ(pcx.size(), 128u + 2u + 769u);
+  EXPECT_EQ(Datos(pcx), (Bytes{0xC2, 4}));
+  EXPECT_EQ((Bytes(pcx.end() - 769 + 13, pcx.end() - 769 + 16)), (Bytes{10, 20, 30}));
+  EXPECT_EQ((Bytes(pcx.end() - 3, pcx.end())), (Bytes{7, 8, 9}));
+
+  // A QIM load that fails leaves no QIM loaded.
+  EjecutarComando([&] { FormatoQIM::CargarQIM(dir.Escribir("malo.qim", {'X', 'Y'})); });
+  SinQIM("after a failed load");
+}
+
+TEST_F(QIMaPCX, APictureOfWidth0IsRefusedAndNothingIsWritten) {
+  const std::string viejo = dir.Escribir("v.pcx", {1, 2, 3});
+  ASSERT_TRUE(EjecutarComando([&] { FormatoQIM::CargarQIM(dir.Escribir("w.qim", prueba::ArchivoQIM(0, 4, {}))); }));
+  for (const std::string& destino : {dir / "nuevo.pcx", viejo}) {
+    e.cajas.Olvidar();
+    EXPECT_FALSE(EjecutarComando([&] { FormatoQIM::QIMaPCX(destino); }));
+    ASSERT_EQ(e.cajas.Mostradas().size(), 1u);
+    EXPECT_EQ(e.cajas.Mostradas()[0].texto, "Una imagen de anchura o altura 0 no se puede guardar como PCX.");
+  }
+  EXPECT_FALSE(prueba::Existe(dir / "nuevo.pcx"));
+  EXPECT_EQ(prueba::LeerTodo(viejo), (Bytes{1, 2, 3}));
 }
 
 }  // namespace

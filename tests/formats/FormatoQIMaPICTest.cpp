@@ -1,5 +1,3 @@
-#include "formats/FormatoQIMaPIC.hpp"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -39,12 +37,10 @@ class QIMaPIC : public ::testing::Test {
   QIMaPIC() : antes_(std::filesystem::current_path()) {
     std::filesystem::current_path(dir.Ruta());
     ReiniciarModulos();
-    FormatoQIM::estado().plantilla_pic.clear();
     plantilla = dir.Escribir("plantilla.era", Plantilla('T'));
   }
   ~QIMaPIC() override {
     ReiniciarModulos();
-    FormatoQIM::estado().plantilla_pic.clear();
     std::filesystem::current_path(antes_);
   }
 
@@ -65,8 +61,7 @@ class QIMaPIC : public ::testing::Test {
   }
   // Converts with the given template (empty: the usual search).
   bool Convertir(const std::string& destino, const std::string& con_plantilla) {
-    FormatoQIM::estado().plantilla_pic = con_plantilla;
-    return EjecutarComando([&] { FormatoQIM::QIMaPIC(destino); });
+    return EjecutarComando([&] { FormatoQIM::QIMaPIC(destino, {std::nullopt, con_plantilla}); });
   }
   // The boxes other than the question, as "type: text".
   std::vector<std::string> Mensajes() {
@@ -155,16 +150,39 @@ TEST_F(QIMaPIC, PaletteOfBlackStillFillsWith126) {
 }
 
 TEST_F(QIMaPIC, GaugeRoundsHalvesAwayFromZero) {
-  CargarQIM(512, 512);
+  // 100 / 8 per row: 12.5, 37.5, 62.5 and 87.5 go up.
+  CargarQIM(3, 8);
   ASSERT_TRUE(Convertir(dir / "g.pic", plantilla));
-  EXPECT_EQ(e.indicador.Valores().back(), 100);
+  EXPECT_EQ(e.indicador.Valores(), (std::vector<std::int32_t>{0, 13, 25, 38, 50, 63, 75, 88, 100}));
   EXPECT_FALSE(e.indicador.Visible());
-  // Cut the source after 64 rows: the conversion reads it again by name.
-  std::filesystem::resize_file(qim, 1280 + 64 * 512);
-  EXPECT_FALSE(Convertir(dir / "g2.pic", plantilla));
-  EXPECT_EQ(porciento().Valor(), 13);
-  EXPECT_EQ(Mensajes(), std::vector{Caja(T::Error, "Read beyond end of file.")});
-  EXPECT_FALSE(prueba::Existe(dir / "g2.pic"));
+}
+
+TEST_F(QIMaPIC, ASourceChangedSinceTheLoadIsRefusedAndNothingIsWritten) {
+  const std::string viejo = dir.Escribir("viejo.pic", {1, 2, 3});
+  for (const prueba::Cambio cambio :
+       {prueba::Cambio::Cortado, prueba::Cambio::Reescrito, prueba::Cambio::Sustituido}) {
+    CargarQIM(600, 600);
+    prueba::CambiarArchivo(qim, cambio, prueba::ArchivoQIM(600, 600, Bytes(360000, 9), Gris()));
+    EXPECT_FALSE(Convertir(viejo, plantilla)) << int(cambio);
+    EXPECT_EQ(Mensajes(), std::vector{Caja(T::Error, "La imagen QIM ha cambiado desde que se cargó.")});
+    EXPECT_EQ(prueba::LeerTodo(viejo), (Bytes{1, 2, 3}));
+    EXPECT_FALSE(e.indicador.Visible());
+  }
+}
+
+TEST_F(QIMaPIC, TurnsTheLoadedQIMsOwnPaletteToGreyAndRefusesWithoutOne) {
+  EXPECT_FALSE(Convertir(dir / "n.pic", plantilla));
+  EXPECT_EQ(Mensajes(), std::vector{Caja(T::Error, "No hay ninguna imagen QIM cargada.")});
+  EXPECT_FALSE(prueba::Existe(dir / "n.pic"));
+
+  Paleta p{};
+  p[0] = {255, 0, 0};
+  CargarQIM(1, 1, p);
+  Bytes pic(512 + 512 * 512, 0);
+  std::copy_n("PIC", 3, pic.begin() + 9);
+  ASSERT_TRUE(EjecutarComando([&] { FormatoPIC::CargarPIC(dir.Escribir("gris.pic", pic)); }));
+  ASSERT_TRUE(Convertir(dir / "r.pic", plantilla));
+  EXPECT_EQ(Fila(prueba::LeerTodo(dir / "r.pic"), 0)[75], 57);  // European grey of (255, 0, 0)
 }
 
 TEST_F(QIMaPIC, ThePICReaderShowsEveryPixelInItsOwnColumn) {
@@ -174,7 +192,7 @@ TEST_F(QIMaPIC, ThePICReaderShowsEveryPixelInItsOwnColumn) {
   e.cajas.Responder(true);
   ASSERT_TRUE(Convertir(dir / "v.pic", plantilla));
   ASSERT_TRUE(EjecutarComando([&] { FormatoPIC::CargarPIC(dir / "v.pic"); }));
-  const auto grises = FormatoQIM::TablaGrises(p, FormatoQIM::Formula::Americana);
+  const auto grises = codec::pic::TablaGrises(p, codec::pic::Formula::Americana);
   const Bytes pixeles = Patron(512, 512);
   const Bitmap* b = e.visor().Indexada();
   for (int y = 0; y < 512; ++y) {

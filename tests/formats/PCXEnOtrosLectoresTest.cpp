@@ -94,6 +94,14 @@ std::vector<CasoQIM> Casos() {
   c.push_back({"257 x 61 single values of 192 and more", 257, 61, AltosSueltos(257 * 61), PaletaAlAzar(azar)});
   c.push_back({"640 x 480 noise", 640, 480, Ruido(640 * 480, azar), PaletaAlAzar(azar)});
   c.push_back({"640 x 480 plain rows", 640, 480, FilasLisas(640, 480), PaletaDistinta()});
+  // The 16-bit fields at their ends: Xmax, Ymax and BytesPerLine of 32767
+  // and more.
+  c.push_back({"32767 x 3 noise", 32767, 3, Ruido(32767 * 3, azar), PaletaAlAzar(azar)});
+  c.push_back({"32768 x 3 noise", 32768, 3, Ruido(32768 * 3, azar), PaletaAlAzar(azar)});
+  c.push_back({"40000 x 2 long runs", 40000, 2, Tiradas(80000), PaletaDistinta()});
+  c.push_back({"65535 x 2 noise", 65535, 2, Ruido(65535 * 2, azar), PaletaAlAzar(azar)});
+  c.push_back({"3 x 32769 noise", 3, 32769, Ruido(3 * 32769, azar), PaletaAlAzar(azar)});
+  c.push_back({"2 x 65535 plain rows", 2, 65535, FilasLisas(2, 65535), PaletaDistinta()});
   return c;
 }
 
@@ -151,17 +159,35 @@ if im.mode == "P":
 im.convert("RGB").save(sys.argv[2] + ".ppm")
 )";
 
+// ImageMagick's system policy refuses pictures above 16384 pixels a side;
+// a policy of its own, in a folder made once, lets it read every size.
+std::string PoliticaMagick() {
+  static const prueba::CarpetaTemporal carpeta;
+  static const std::string ruta = carpeta.Escribir("policy.xml", [] {
+    const std::string xml =
+        "<policymap>\n"
+        "  <policy domain=\"resource\" name=\"width\" value=\"1MP\"/>\n"
+        "  <policy domain=\"resource\" name=\"height\" value=\"1MP\"/>\n"
+        "</policymap>\n";
+    return Bytes(xml.begin(), xml.end());
+  }());
+  return carpeta.Ruta().string();
+}
+
 struct Lector {
   std::string nombre;
   bool (*Disponible)();
   // The command that decodes PCX into SALIDA.ppm.
   std::string (*Orden)(const std::string& pcx, const std::string& salida);
+  // The largest width or height it reads.
+  std::int32_t max_lado = 65535;
 };
 
 const Lector kLectores[] = {
     {"ImageMagick", [] { return !ImageMagick().empty(); },
      [](const std::string& pcx, const std::string& salida) {
-       return ImageMagick() + " " + Entre(pcx) + " -depth 8 " + Entre("ppm:" + salida + ".ppm");
+       return "MAGICK_CONFIGURE_PATH=" + Entre(PoliticaMagick()) + " " + ImageMagick() + " " + Entre(pcx) +
+              " -depth 8 " + Entre("ppm:" + salida + ".ppm");
      }},
     {"Pillow", HayPillow,
      [](const std::string& pcx, const std::string& salida) {
@@ -170,7 +196,9 @@ const Lector kLectores[] = {
     {"netpbm", [] { return std::filesystem::exists("/usr/bin/pcxtoppm"); },
      [](const std::string& pcx, const std::string& salida) {
        return "/usr/bin/pcxtoppm " + Entre(pcx) + " > " + Entre(salida + ".ppm");
-     }},
+     },
+     // It takes the 16-bit fields as signed.
+     32767},
 };
 
 // The case as QIM, converted to PCX by the CLI; the PCX's path.
@@ -199,6 +227,7 @@ TEST_P(PCXEnOtrosLectores, DecodesThePixelsAndColoursWeWrote) {
   if (!GetParam().Disponible()) GTEST_SKIP() << GetParam().nombre << " is not installed";
   prueba::CarpetaTemporal dir;
   for (const CasoQIM& c : Casos()) {
+    if (std::max(c.ancho, c.alto) > GetParam().max_lado) continue;
     const std::string salida = Decodificar(dir, GetParam(), ConvertirAPCX(dir, c));
     const prueba::ImagenRGB im = prueba::LeerPPM(salida + ".ppm");
     ASSERT_EQ(im.ancho, c.ancho) << c.caso;

@@ -6,12 +6,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "formats/FormatoQIMaPIC.hpp"
+#include "codecs/PIC.hpp"
 
 namespace imagiro {
 namespace {
 
-using FormatoQIM::Formula;
+using codec::pic::Formula;
 __extension__ typedef unsigned __int128 u128;
 
 int Bits(u128 n) {
@@ -83,8 +83,8 @@ std::int64_t GrisExacto(const Milesimas& k, ColorRGB c) {
 double Valor(Exacto x) { return std::ldexp(static_cast<double>(x.n), x.e); }
 
 TEST(TablaGrises, CoefficientsAreTheNearestRealsToTheDecimals) {
-  const auto& am = FormatoQIM::CoeficientesDe(Formula::Americana);
-  const auto& eu = FormatoQIM::CoeficientesDe(Formula::Europea);
+  const auto& am = codec::pic::CoeficientesDe(Formula::Americana);
+  const auto& eu = codec::pic::CoeficientesDe(Formula::Europea);
   EXPECT_EQ(am.rojo.Valor(), Valor(Coeficiente(299)));
   EXPECT_EQ(am.verde.Valor(), Valor(Coeficiente(587)));
   EXPECT_EQ(am.azul.Valor(), Valor(Coeficiente(114)));
@@ -116,7 +116,7 @@ TEST(TablaGrises, PinnedTies) {
   for (const Empate& c : casos) {
     Paleta p{};
     p[7] = c.color;
-    EXPECT_EQ(FormatoQIM::TablaGrises(p, c.formula)[7], c.gris) << int(c.color.b);
+    EXPECT_EQ(codec::pic::TablaGrises(p, c.formula)[7], c.gris) << int(c.color.b);
   }
 }
 
@@ -127,8 +127,8 @@ TEST(TablaGrises, KnownColours) {
   };
   Paleta p{};
   for (std::size_t i = 0; i < std::size(casos); ++i) p[i] = casos[i].color;
-  const auto am = FormatoQIM::TablaGrises(p, Formula::Americana);
-  const auto eu = FormatoQIM::TablaGrises(p, Formula::Europea);
+  const auto am = codec::pic::TablaGrises(p, Formula::Americana);
+  const auto eu = codec::pic::TablaGrises(p, Formula::Europea);
   for (std::size_t i = 0; i < std::size(casos); ++i) {
     EXPECT_EQ(am[i], casos[i].americana) << i;
     EXPECT_EQ(eu[i], casos[i].europea) << i;
@@ -139,7 +139,7 @@ TEST(TablaGrises, GreyRampStaysTheSame) {
   Paleta p{};
   for (int i = 0; i < 256; ++i) p[i] = {std::uint8_t(i), std::uint8_t(i), std::uint8_t(i)};
   for (Formula f : {Formula::Americana, Formula::Europea}) {
-    const auto t = FormatoQIM::TablaGrises(p, f);
+    const auto t = codec::pic::TablaGrises(p, f);
     for (int i = 0; i < 256; ++i) ASSERT_EQ(t[i], i);
   }
 }
@@ -165,7 +165,7 @@ TEST(TablaGrises, EveryDecimalTieGoesWhereTheSixByteArithmeticSends) {
       Paleta p{};
       const std::size_t n = std::min<std::size_t>(256, empates.size() - i);
       for (std::size_t j = 0; j < n; ++j) p[j] = empates[i + j];
-      const auto t = FormatoQIM::TablaGrises(p, formula);
+      const auto t = codec::pic::TablaGrises(p, formula);
       for (std::size_t j = 0; j < n; ++j) {
         const ColorRGB c = p[j];
         const std::int64_t abajo = (k.r * c.r + k.g * c.g + k.b * c.b) / 1000;

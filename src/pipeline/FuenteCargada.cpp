@@ -1,0 +1,22 @@
+#include "pipeline/FuenteCargada.hpp"
+
+#include <string>
+
+#include "runtime/Errores.hpp"
+
+namespace imagiro {
+
+void ComprobarMismaFuente(const Archivo& fuente, const IdentidadArchivo& cargada, Formato formato) {
+  if (fuente.Identidad() != cargada) {
+    throw EImagenNoValida("La imagen " + std::string(NombreDeFormato(formato)) +
+                          " ha cambiado desde que se cargó");
+  }
+}
+
+namespace detalle {
+void SinImagenCargada(Formato formato) {
+  throw EImagenNoValida("No hay ninguna imagen " + std::string(NombreDeFormato(formato)) + " cargada");
+}
+}  // namespace detalle
+
+}  // namespace imagiro

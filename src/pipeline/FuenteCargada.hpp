@@ -1,0 +1,31 @@
+// A conversion reads the file its module loaded: the identity of that file
+// is kept at the end of the load and compared with the file read again.
+#pragma once
+
+#include <optional>
+
+#include "imagen/Ruta.hpp"
+#include "runtime/Archivo.hpp"
+
+namespace imagiro {
+
+// Refuses when no picture of `formato` is loaded: "No hay ninguna imagen QIM
+// cargada".
+template <typename T>
+const T& ComprobarCargada(const std::optional<T>& cargada, Formato formato);
+
+// Refuses a source that is not the file loaded: "La imagen QIM ha cambiado
+// desde que se cargó".
+void ComprobarMismaFuente(const Archivo& fuente, const IdentidadArchivo& cargada, Formato formato);
+
+namespace detalle {
+[[noreturn]] void SinImagenCargada(Formato formato);
+}  // namespace detalle
+
+template <typename T>
+const T& ComprobarCargada(const std::optional<T>& cargada, Formato formato) {
+  if (!cargada) detalle::SinImagenCargada(formato);
+  return *cargada;
+}
+
+}  // namespace imagiro
