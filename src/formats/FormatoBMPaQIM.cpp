@@ -1,28 +1,35 @@
+#include "codecs/QIM.hpp"
 #include "formats/FormatoBMP.hpp"
-#include "formats/FormatoQIM.hpp"
-#include "color/Cuantizador.hpp"
+#include "runtime/Errores.hpp"
 #include "pipeline/Pantalla.hpp"
 
 namespace imagiro::FormatoBMP {
 
-// The source is read again by NombreFuente; QIM rows go top first.
+// The source is read again by NombreFuente, and must be the file loaded;
+// QIM rows go top first.
 void BMPaQIM(const std::string& destino) {
+  Estado& e = estado();
   LeerCabeceraBMP();
-  const Geometria g = ComprobarCabecera();
-  Archivo qim;
-  qim.Asignar(destino);
-  qim.Crear();
-  porciento().Visible(true);
-  // True colour is reduced to a palette: exact up to 256 colours.
-  const Bitmap bitmap =
-      g.bits > 8 ? CuantizarConIndicador(DecodificarColor(g)) : DecodificarIndexada(g);
-  const auto cabecera = codec::qim::CabeceraYPaleta(g.ancho, g.alto, 8, bitmap.PaletaAdjunta());
-  qim.EscribirBloque(cabecera.data(), cabecera.size());
-  for (std::int32_t y = 0; y < g.alto; ++y) {
-    qim.EscribirBloque(bitmap.Fila(y), static_cast<std::size_t>(g.ancho));
+  if (!(e.fuente.Identidad() == e.cargada)) {
+    e.fuente.Cerrar();
+    throw EImagenNoValida("La imagen BMP ha cambiado desde que se cargó");
   }
+  const Geometria g = ComprobarCabecera();
+  porciento().Visible(true);
+  // The step first, whatever the depth: 0 rows is an arithmetic error.
+  const codec::Progreso avance = ProgresoEnIndicador(g.alto);
+  Bitmap bitmap;
+  if (g.bits > 8) {
+    // True colour is reduced to a palette, exact up to 256 colours; the
+    // gauge runs while the pixels are mapped.
+    bitmap = CuantizarConIndicador(codec::bmp::DecodificarColor(e.fuente, g, {}));
+  } else {
+    e.TablaColoresBMP = codec::bmp::LeerTablaColores(e.fuente, e.CabeceraBMP, g);
+    bitmap = codec::bmp::DecodificarIndexada(e.fuente, g, e.TablaColoresBMP, avance);
+  }
+  e.fuente.Cerrar();
+  codec::qim::Escribir(destino, bitmap);
   porciento().Visible(false);
-  qim.Cerrar();
 }
 
 }  // namespace imagiro::FormatoBMP

@@ -1,40 +1,40 @@
 #include <string>
 
-#include "formats/FormatoQIM.hpp"
+#include "codecs/QIM.hpp"
 #include "formats/FormatoTGA.hpp"
-#include "color/Cuantizador.hpp"
 #include "runtime/Errores.hpp"
 #include "pipeline/Pantalla.hpp"
 
 namespace imagiro::FormatoTGA {
 
+// The source is read again by NombreFuente, and must be the file loaded.
 void TGAaQIM(const std::string& destino) {
   Estado& s = estado();
   LeerCabeceraTGA();
+  if (!(s.fuente.Identidad() == s.cargada)) {
+    s.fuente.Cerrar();
+    throw EImagenNoValida("La imagen TGA ha cambiado desde que se cargó");
+  }
   const TCabeceraTGA& c = s.CabeceraTGA;
-  const Disposicion d = Examinar(c);
-  if (d.clase == Clase::SinDatos) {
+  const codec::tga::Disposicion d = codec::tga::Examinar(c);
+  if (d.clase == codec::tga::Clase::SinDatos) {
     cajas().Consola("No hay datos de imagen");
     s.fuente.Cerrar();
     throw EAbandono();
   }
-  if (d.clase != Clase::Color) LeerPaletaTGA();
+  if (d.clase != codec::tga::Clase::Color) LeerPaletaTGA();
 
-  Archivo qim;
-  qim.Asignar(destino);
-  qim.Crear();
   porciento().Visible(true);
-  // True colour is reduced to a palette: exact up to 256 colours.
-  const Bitmap bitmap = d.clase == Clase::Color ? CuantizarConIndicador(LeerColorTGA()) : LeerIndicesTGA();
-  const Paleta& paleta = d.clase == Clase::Color ? bitmap.PaletaAdjunta() : s.PaletaTGA;
-  const auto cabecera = codec::qim::CabeceraYPaleta(c.Ancho(), c.Alto(), 8, paleta);
-  qim.EscribirBloque(cabecera.data(), cabecera.size());
-  for (std::int32_t y = 0; y < bitmap.Alto(); ++y) {
-    qim.EscribirBloque(bitmap.Fila(y), static_cast<std::size_t>(bitmap.Ancho()));
-  }
-  porciento().Visible(false);
+  // The step first, whatever the type: 0 rows is an arithmetic error.
+  const codec::Progreso avance = ProgresoEnIndicador(c.Alto());
+  // True colour is reduced to a palette, exact up to 256 colours; the gauge
+  // runs while the pixels are mapped.
+  const Bitmap bitmap = d.clase == codec::tga::Clase::Color
+                            ? CuantizarConIndicador(codec::tga::LeerColor(s.fuente, c, {}))
+                            : codec::tga::LeerIndices(s.fuente, c, s.PaletaTGA, avance);
   s.fuente.Cerrar();
-  qim.Cerrar();
+  codec::qim::Escribir(destino, bitmap);
+  porciento().Visible(false);
 }
 
 }  // namespace imagiro::FormatoTGA

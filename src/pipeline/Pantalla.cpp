@@ -117,11 +117,15 @@ bool EjecutarComando(const std::function<void()>& comando) {
   return false;
 }
 
+codec::Progreso ProgresoEnIndicador(std::int64_t filas) {
+  const Real48 paso = PasoProgreso(filas);
+  porciento().Progress(0);
+  return [paso](std::int32_t n) { porciento().Progress(ValorProgreso(paso, n)); };
+}
+
 Bitmap CuantizarConIndicador(const ImagenColor& imagen) {
   if (imagen.Alto() == 0) return Cuantizar(imagen);
-  const Real48 paso = PasoProgreso(imagen.Alto());
-  porciento().Progress(0);
-  return Cuantizar(imagen, [&](std::int32_t filas) { porciento().Progress(ValorProgreso(paso, filas)); });
+  return Cuantizar(imagen, ProgresoEnIndicador(imagen.Alto()));
 }
 
 }  // namespace imagiro

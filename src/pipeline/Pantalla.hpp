@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "codecs/Codec.hpp"
 #include "imagen/Imagen.hpp"
 
 namespace imagiro {
@@ -95,6 +96,11 @@ void CompletarVisor(ImagenColor imagen);
 
 // The viewer is the image plus 35 pixels each way, at most 615 × 390.
 void AjustarVisor(std::uint16_t alto, std::uint16_t ancho);
+
+// The gauge for a picture of `filas` rows read by a codec: the step computed
+// once (an arithmetic error for 0 rows), the gauge set to 0, and then moved
+// after each row the codec reports.
+codec::Progreso ProgresoEnIndicador(std::int64_t filas);
 
 // The colour reducer with the gauge set to 0, then moved once per mapped row.
 Bitmap CuantizarConIndicador(const ImagenColor& imagen);

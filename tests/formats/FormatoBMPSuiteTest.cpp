@@ -7,7 +7,6 @@
 #include <fstream>
 #include <filesystem>
 #include <map>
-#include <set>
 #include <sstream>
 
 #include "comun/Ayuda.hpp"
@@ -87,11 +86,9 @@ class BMPSuite : public ::testing::Test {
 TEST_F(BMPSuite, EveryGoodFileMatchesItsReference) {
   const std::string suite = Suite();
   if (suite.empty()) GTEST_SKIP() << "no test data";
-  // OS/2 1.x headers (12 bytes) are not among the headers we read.
-  const std::set<std::string> fuera = {"g/pal8os2.bmp"};
   int comparados = 0;
   for (const auto& [archivo, pngs] : Referencias(suite)) {
-    if (archivo.rfind("g/", 0) != 0 || fuera.contains(archivo)) continue;
+    if (archivo.rfind("g/", 0) != 0) continue;
     e.cajas.Olvidar();
     VisorSinPantalla& visor = e.NuevoVisor();
     ASSERT_TRUE(EjecutarComando([&] { FormatoBMP::CargarBMP(suite + "/" + archivo); }))
@@ -103,7 +100,33 @@ TEST_F(BMPSuite, EveryGoodFileMatchesItsReference) {
     EXPECT_TRUE(alguna) << archivo;
     ++comparados;
   }
-  EXPECT_EQ(comparados, 26);
+  EXPECT_EQ(comparados, 27);
+}
+
+// The OS/2 variants of the questionable files match their reference; the two
+// OS/2 compressions that no peer reads are refused.
+TEST_F(BMPSuite, OS2FilesMatchTheirReferenceOrAreRefused) {
+  const std::string suite = Suite();
+  if (suite.empty()) GTEST_SKIP() << "no test data";
+  const std::map<std::string, std::vector<std::string>> referencias = Referencias(suite);
+  for (const char* archivo : {"q/pal8os2-sz.bmp", "q/pal8os2-hs.bmp", "q/pal8os2sp.bmp", "q/pal8os2v2.bmp",
+                              "q/pal8os2v2-16.bmp", "q/pal8os2v2-sz.bmp", "q/pal8os2v2-40sz.bmp"}) {
+    VisorSinPantalla& visor = e.NuevoVisor();
+    ASSERT_TRUE(EjecutarComando([&] { FormatoBMP::CargarBMP(suite + "/" + archivo); })) << archivo;
+    int ancho = 0, alto = 0;
+    const auto colores = Colores(visor, ancho, alto);
+    EXPECT_TRUE(Igual(colores, ancho, alto, suite + "/" + referencias.at(archivo).at(0))) << archivo;
+  }
+  const std::map<std::string, std::string> rechazos = {
+      {"q/pal1huffmsb.bmp", "Compresión BMP de OS/2 no admitida: Huffman 1D."},
+      {"q/rgb24rle24.bmp", "Compresión BMP de OS/2 no admitida: RLE24."},
+  };
+  for (const auto& [archivo, texto] : rechazos) {
+    e.cajas.Olvidar();
+    EXPECT_FALSE(EjecutarComando([&] { FormatoBMP::CargarBMP(suite + "/" + archivo); })) << archivo;
+    ASSERT_EQ(e.cajas.Mostradas().size(), 1u) << archivo;
+    EXPECT_EQ(e.cajas.Mostradas()[0].texto, texto) << archivo;
+  }
 }
 
 TEST_F(BMPSuite, EveryBadFileIsRefusedOnceOrDrawnInBounds) {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+
 #include "comun/Ayuda.hpp"
 #include "formats/Formatos.hpp"
 #include "pipeline/Estado.hpp"
@@ -43,12 +47,22 @@ Bytes ArchivoBMP(const DefBMP& d) {
   prueba::PonerLE32(b, 42, 2835);                                          // biYPelsPerMeter
   prueba::PonerLE32(b, 46, d.colores_usados);
   prueba::PonerLE32(b, 50, 0);  // biClrImportant
+  if (d.info == 12) {
+    // OS/2 1.x: 16-bit width and height, planes, bits; nothing more.
+    b.resize(26);
+    prueba::PonerLE16(b, 18, static_cast<std::uint16_t>(d.ancho));
+    prueba::PonerLE16(b, 20, static_cast<std::uint16_t>(d.alto));
+    prueba::PonerLE16(b, 22, 1);
+    prueba::PonerLE16(b, 24, d.bits);
+  } else if (d.info < 40) {
+    b.resize(14 + d.info);  // the fields up to the header's end
+  }
   b.insert(b.end(), d.cabecera_extra.begin(), d.cabecera_extra.end());
   if (b.size() < 14 + d.info) b.resize(14 + d.info);
   Bytes tabla = d.tabla;
   if (tabla.empty() && d.bits <= 8) {
     const std::uint32_t completa = 1u << d.bits;
-    tabla.resize(4 * (d.colores_usados == 0 ? completa : std::min(d.colores_usados, completa)));
+    tabla.resize((d.info == 12 ? 3 : 4) * (d.colores_usados == 0 ? completa : std::min(d.colores_usados, completa)));
   }
   b.insert(b.end(), tabla.begin(), tabla.end());
   prueba::PonerLE32(b, 10, static_cast<std::uint32_t>(b.size()));
@@ -61,6 +75,13 @@ Bytes ArchivoBMP(const DefBMP& d) {
 Bytes Tabla(std::initializer_list<ColorRGB> colores) {
   Bytes t;
   for (const ColorRGB& c : colores) t.insert(t.end(), {c.b, c.g, c.r, 0});
+  return t;
+}
+
+// OS/2 1.x entries: blue, green, red.
+Bytes Tabla3(std::initializer_list<ColorRGB> colores) {
+  Bytes t;
+  for (const ColorRGB& c : colores) t.insert(t.end(), {c.b, c.g, c.r});
   return t;
 }
 
@@ -329,6 +350,25 @@ TEST_F(BMP, FullColourDepths) {
   EXPECT_TRUE(e.visor().Visible());
 }
 
+// The full-colour path does not move the gauge, and a height of 0 is an
+// empty picture.
+TEST_F(BMP, FullColourLeavesTheGaugeAloneAndMayBeEmpty) {
+  for (const std::uint16_t bits : {std::uint16_t{16}, std::uint16_t{24}, std::uint16_t{32}}) {
+    e.indicador.Olvidar();
+    ASSERT_TRUE(Cargar({.ancho = 1, .alto = 3, .bits = bits, .pixeles = Bytes(12, 0)})) << bits;
+    EXPECT_TRUE(e.indicador.Valores().empty()) << bits;
+    EXPECT_TRUE(e.visor().Visible()) << bits;
+  }
+  e.cajas.Olvidar();
+  VisorSinPantalla& visor = e.NuevoVisor();
+  ASSERT_TRUE(Cargar({.ancho = 2, .alto = 0, .bits = 24}));
+  EXPECT_TRUE(e.cajas.Mostradas().empty());
+  EXPECT_TRUE(visor.Visible());
+  ASSERT_NE(visor.Color(), nullptr);
+  EXPECT_EQ(visor.Color()->Alto(), 0);
+  EXPECT_EQ(visor.Color()->Ancho(), 2);
+}
+
 struct Rechazo {
   const char* caso;
   Bytes archivo;
@@ -344,8 +384,10 @@ TEST_F(BMP, EachFailureShowsOneMessageAndNothingIsShown) {
   tabla_corta.resize(54 + 60);
   Bytes filas_cortas = ArchivoBMP({.ancho = 4, .alto = 4, .bits = 8, .pixeles = Bytes(16, 0)});
   filas_cortas.pop_back();
-  Bytes os2 = ArchivoBMP({.pixeles = {0, 0, 0, 0}});
-  prueba::PonerLE32(os2, 14, 12);
+  Bytes cabecera_20 = ArchivoBMP({.pixeles = {0, 0, 0, 0}});
+  prueba::PonerLE32(cabecera_20, 14, 20);
+  Bytes os2_corto = ArchivoBMP({.bits = 1, .info = 12});
+  os2_corto.resize(25);
   const Rechazo casos[] = {
       {"not BM", sin_bm, T::Informacion, "No es un BMP."},
       {"empty file", {}, T::Informacion, "No es un BMP."},
@@ -356,7 +398,14 @@ TEST_F(BMP, EachFailureShowsOneMessageAndNothingIsShown) {
       {"RLE data ends before the last row",
        ArchivoBMP({.ancho = 2, .alto = 2, .bits = 8, .compresion = 1, .pixeles = {2, 1, 0, 0}}),
        T::Error, "Read beyond end of file."},
-      {"OS/2 header", os2, T::Error, "Cabecera de información BMP de 12 bytes no admitida."},
+      {"20-byte header", cabecera_20, T::Error, "Cabecera de información BMP de 20 bytes no admitida."},
+      {"OS/2 1.x, 16 bits", ArchivoBMP({.bits = 16, .info = 12, .pixeles = Bytes(4, 0)}), T::Error,
+       "Profundidad de color BMP no admitida: 16 bits por pixel."},
+      {"OS/2 2.x, Huffman 1D", ArchivoBMP({.bits = 1, .compresion = 3, .info = 64, .pixeles = Bytes(4, 0)}),
+       T::Error, "Compresión BMP de OS/2 no admitida: Huffman 1D."},
+      {"OS/2 2.x, RLE24", ArchivoBMP({.bits = 24, .compresion = 4, .info = 64, .pixeles = {0, 1}}), T::Error,
+       "Compresión BMP de OS/2 no admitida: RLE24."},
+      {"OS/2 1.x cut in its header", os2_corto, T::Error, "Read beyond end of file."},
       {"2 bits", ArchivoBMP({.bits = 2, .pixeles = {0, 0, 0, 0}}), T::Error,
        "Profundidad de color BMP no admitida: 2 bits por pixel."},
       {"RLE4 on 8 bits", ArchivoBMP({.bits = 8, .compresion = 2}), T::Error,
@@ -529,7 +578,10 @@ TEST_F(BMP, TrueColourToQIMKeepsEveryColourExactly) {
       EXPECT_EQ(q.paleta[q.filas[0][x]], c.colores[x]) << c.nombre << " x=" << x;
     }
     EXPECT_EQ(prueba::LeerTodo(destino)[14], 8) << c.nombre;  // bits per pixel
-    EXPECT_EQ(e.indicador.Valores().back(), 100) << c.nombre;
+    // Once from 0 to 100, while the pixels are mapped: never back down.
+    const std::vector<std::int32_t> v = e.indicador.Valores();
+    EXPECT_TRUE(std::adjacent_find(v.begin(), v.end(), std::greater_equal<>()) == v.end()) << c.nombre;
+    EXPECT_EQ(v.back(), 100) << c.nombre;
     EXPECT_FALSE(e.indicador.Visible()) << c.nombre;
   }
 }
@@ -551,16 +603,118 @@ TEST_F(BMP, TrueColourToQIMIsTheSameFileEveryTime) {
   EXPECT_EQ(q.paleta[q.filas[0][15]], (ColorRGB{225, 240, 240}));
 }
 
-TEST_F(BMP, ASourceCutAfterTheLoadLeavesNoTarget) {
-  const std::string ruta = dir.Escribir("imagen.bmp", ArchivoBMP({.ancho = 4, .alto = 2, .pixeles = Bytes(8, 0)}));
-  ASSERT_TRUE(EjecutarComando([&] { FormatoBMP::CargarBMP(ruta); }));
-  Bytes corto = prueba::LeerTodo(ruta);
-  corto.resize(corto.size() - 1);
-  dir.Escribir("imagen.bmp", corto);
-  const std::string destino = dir.Escribir("viejo.qim", {1, 2, 3});
-  EXPECT_FALSE(Convertir(destino));
-  EXPECT_EQ(UnicoMensaje(), "Read beyond end of file.");
-  EXPECT_EQ(prueba::LeerTodo(destino), (Bytes{1, 2, 3}));
+struct CasoOS2 {
+  const char* caso;
+  DefBMP bmp;
+  std::vector<std::vector<ColorRGB>> filas;  // the colours shown, top row first
+};
+
+// OS/2 1.x (12 bytes) and 2.x (16 and 64 bytes) headers at each depth they
+// hold, drawn and converted to QIM with the same colours.
+TEST_F(BMP, OS2HeadersAtEachDepthDrawAndConvertTheirColours) {
+  const CasoOS2 casos[] = {
+      {"1.x, 1 bit, width 3: a file of 40 bytes",
+       {.ancho = 3, .alto = 2, .bits = 1, .info = 12, .tabla = Tabla3({kRojo, kAzul}),
+        .pixeles = {0x20, 0, 0, 0, 0xc0, 0, 0, 0}},
+       {{kAzul, kAzul, kRojo}, {kRojo, kRojo, kAzul}}},
+      {"1.x, 4 bits, a 3-byte table of 16",
+       {.ancho = 2, .alto = 1, .bits = 4, .info = 12,
+        .tabla = Tabla3({kNegro, kBlanco, kRojo, kVerde, kAzul, kNegro, kNegro, kNegro, kNegro, kNegro,
+                         kNegro, kNegro, kNegro, kNegro, kNegro, kNegro}),
+        .pixeles = {0x42, 0, 0, 0}},
+       {{kAzul, kRojo}}},
+      {"1.x, 8 bits, a table of 3 before the pixels",
+       {.ancho = 3, .alto = 1, .bits = 8, .info = 12, .tabla = Tabla3({kVerde, kBlanco, kRojo}),
+        .pixeles = {2, 0, 1, 0}},
+       {{kRojo, kVerde, kBlanco}}},
+      {"1.x, 24 bits",
+       {.ancho = 1, .alto = 2, .bits = 24, .info = 12, .pixeles = {255, 0, 0, 0, 0, 0, 255, 0}},
+       {{kRojo}, {kAzul}}},
+      {"2.x, 16 bytes, 8 bits", {.ancho = 2, .alto = 1, .bits = 8, .info = 16, .tabla = Tabla({kAzul, kVerde}),
+                                 .pixeles = {1, 0, 0, 0}},
+       {{kVerde, kAzul}}},
+      {"2.x, 64 bytes, 4 bits",
+       {.ancho = 2, .alto = 1, .bits = 4, .colores_usados = 2, .info = 64, .cabecera_extra = Bytes(24, 0),
+        .tabla = Tabla({kBlanco, kRojo}), .pixeles = {0x10, 0, 0, 0}},
+       {{kRojo, kBlanco}}},
+  };
+  for (const CasoOS2& c : casos) {
+    ASSERT_TRUE(Cargar(c.bmp)) << c.caso << ": " << UnicoMensaje();
+    std::vector<std::vector<ColorRGB>> mostradas;
+    for (std::int32_t y = 0; y < static_cast<std::int32_t>(c.filas.size()); ++y) {
+      if (c.bmp.bits <= 8) {
+        mostradas.push_back(FilaColores(y));
+      } else {
+        std::vector<ColorRGB> fila;
+        for (const std::uint32_t v : FilaColor(y)) {
+          fila.push_back({static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)});
+        }
+        mostradas.push_back(fila);
+      }
+    }
+    EXPECT_EQ(mostradas, c.filas) << c.caso;
+
+    const std::string destino = dir / "os2.qim";
+    ASSERT_TRUE(Convertir(destino)) << c.caso;
+    const QIMLeido q = LeerQIM(destino);
+    std::vector<std::vector<ColorRGB>> convertidas;
+    for (const Bytes& fila : q.filas) {
+      std::vector<ColorRGB> colores;
+      for (const std::uint8_t i : fila) colores.push_back(q.paleta[i]);
+      convertidas.push_back(colores);
+    }
+    EXPECT_EQ(convertidas, c.filas) << c.caso;
+  }
+}
+
+TEST_F(BMP, OS2ListingsShowTheFieldsTheirHeaderHasAndZeroForTheRest) {
+  ASSERT_TRUE(Cargar({.ancho = 3, .alto = 2, .bits = 8, .info = 12, .tabla = Tabla3({kRojo}),
+                      .pixeles = Bytes(8, 0)}));
+  EXPECT_EQ(Listado(), (std::vector<std::string>{
+                           "Tipo : 19778", "Tipo (1) : B", "Tipo (2) : M", "Tamaño : 37",
+                           "Reservado 1 : 0", "Reservado 2 : 0", "Offset : 29",
+                           "Bits infoheader : 12", "Ancho : 3", "Alto : 2", "Planos : 1",
+                           "Bits por pixel : 8", "Compresion : 0", "Tamaño (bytes) : 0",
+                           "Resoluc. horiz.: 0", "Resoluc. vertic.: 0",
+                           "Indices tabla col.: 0", "Indices signific.: 0"}));
+  ASSERT_TRUE(Cargar({.ancho = 5, .alto = -1, .bits = 24, .info = 16, .pixeles = Bytes(16, 0)}));
+  const std::vector<std::string> l = Listado();
+  ASSERT_EQ(l.size(), 18u);
+  EXPECT_EQ(l[7], "Bits infoheader : 16");
+  EXPECT_EQ(l[8], "Ancho : 5");
+  EXPECT_EQ(l[9], "Alto : -1");
+  EXPECT_EQ(l[11], "Bits por pixel : 24");
+  EXPECT_EQ(std::vector<std::string>(l.begin() + 12, l.end()),
+            (std::vector<std::string>{"Compresion : 0", "Tamaño (bytes) : 0", "Resoluc. horiz.: 0",
+                                      "Resoluc. vertic.: 0", "Indices tabla col.: 0", "Indices signific.: 0"}));
+}
+
+// Another file in the source's place, or the same file rewritten: the
+// conversion refuses with one message and writes nothing.
+TEST_F(BMP, ASourceChangedAfterTheLoadLeavesTheTargetAlone) {
+  const Bytes cargado = ArchivoBMP({.ancho = 4, .alto = 2, .pixeles = Bytes(8, 0)});
+  Bytes corto = cargado;
+  corto.pop_back();
+  const std::pair<const char*, std::function<void(const std::string&)>> casos[] = {
+      {"rewritten one byte shorter", [&](const std::string&) { dir.Escribir("imagen.bmp", corto); }},
+      {"replaced by a file of the same size",
+       [&](const std::string& ruta) {
+         std::filesystem::rename(dir.Escribir("otra.bmp", ArchivoBMP({.ancho = 4, .alto = 2, .pixeles = Bytes(8, 9)})),
+                                 ruta);
+       }},
+  };
+  for (const auto& [caso, cambiar] : casos) {
+    const std::string ruta = dir.Escribir("imagen.bmp", cargado);
+    ASSERT_TRUE(EjecutarComando([&] { FormatoBMP::CargarBMP(ruta); })) << caso;
+    cambiar(ruta);
+    const std::string viejo = dir.Escribir("viejo.qim", {1, 2, 3});
+    e.cajas.Olvidar();
+    EXPECT_FALSE(Convertir(viejo)) << caso;
+    EXPECT_EQ(UnicoMensaje(), "La imagen BMP ha cambiado desde que se cargó.") << caso;
+    EXPECT_EQ(prueba::LeerTodo(viejo), (Bytes{1, 2, 3})) << caso;
+    EXPECT_FALSE(Convertir(dir / "nuevo.qim")) << caso;
+    EXPECT_FALSE(prueba::Existe(dir / "nuevo.qim")) << caso;
+  }
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+
 #include "comun/Ayuda.hpp"
 #include "formats/Formatos.hpp"
 #include "pipeline/SinPantalla.hpp"
@@ -383,19 +386,35 @@ TEST_F(TGA, ToQIMOfTrueColourKeepsEveryColourExactly) {
       const std::size_t i = qim[1280 + x];
       EXPECT_EQ((ColorRGB{qim[512 + 3 * i], qim[513 + 3 * i], qim[514 + 3 * i]}), c.colores[x]) << c.caso;
     }
-    EXPECT_EQ(e.indicador.Valores().back(), 100) << c.caso;
+    // Once from 0 to 100, while the pixels are mapped.
+    EXPECT_EQ(e.indicador.Valores(), (std::vector<std::int32_t>{0, 100})) << c.caso;
     EXPECT_FALSE(e.indicador.Visible()) << c.caso;
   }
 }
 
+// Another file in the source's place, or the same file rewritten: the
+// conversion refuses with one message and writes nothing.
 TEST_F(TGA, ToQIMOfAFileChangedSinceTheLoadLeavesTheTargetAlone) {
-  const std::string ruta = dir.Escribir("c.tga", Cabecera(3, 2, 2, 8, kArriba) + Bytes{1, 2, 3, 4});
-  ASSERT_TRUE(EjecutarComando([&] { FormatoTGA::CargarTGA(ruta); }));
-  dir.Escribir("c.tga", Cabecera(3, 2, 2, 8, kArriba) + Bytes{1, 2, 3});
-  dir.Escribir("viejo.qim", {1, 2, 3});
-  EXPECT_FALSE(Convertir(dir / "viejo.qim"));
-  EXPECT_EQ(UnicoMensaje(), "Read beyond end of file.");
-  EXPECT_EQ(prueba::LeerTodo(dir / "viejo.qim"), (Bytes{1, 2, 3}));
+  const Bytes cargado = Cabecera(3, 2, 2, 8, kArriba) + Bytes{1, 2, 3, 4};
+  const std::pair<const char*, std::function<void(const std::string&)>> casos[] = {
+      {"rewritten one byte shorter",
+       [&](const std::string&) { dir.Escribir("c.tga", Cabecera(3, 2, 2, 8, kArriba) + Bytes{1, 2, 3}); }},
+      {"replaced by a file of the same size",
+       [&](const std::string& ruta) {
+         std::filesystem::rename(dir.Escribir("otra.tga", Cabecera(3, 2, 2, 8, kArriba) + Bytes{9, 9, 9, 9}), ruta);
+       }},
+  };
+  for (const auto& [caso, cambiar] : casos) {
+    const std::string ruta = dir.Escribir("c.tga", cargado);
+    ASSERT_TRUE(EjecutarComando([&] { FormatoTGA::CargarTGA(ruta); })) << caso;
+    cambiar(ruta);
+    dir.Escribir("viejo.qim", {1, 2, 3});
+    EXPECT_FALSE(Convertir(dir / "viejo.qim")) << caso;
+    EXPECT_EQ(UnicoMensaje(), "La imagen TGA ha cambiado desde que se cargó.") << caso;
+    EXPECT_EQ(prueba::LeerTodo(dir / "viejo.qim"), (Bytes{1, 2, 3})) << caso;
+    EXPECT_FALSE(Convertir(dir / "nuevo.qim")) << caso;
+    EXPECT_FALSE(prueba::Existe(dir / "nuevo.qim")) << caso;
+  }
 }
 
 }  // namespace

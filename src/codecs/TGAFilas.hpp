@@ -8,7 +8,7 @@
 
 #include "runtime/Archivo.hpp"
 
-namespace imagiro::FormatoTGA {
+namespace imagiro::codec::tga {
 
 class FilasTGA {
  public:
@@ -43,4 +43,4 @@ class FilasTGA {
   std::size_t fin_ = 0;
 };
 
-}  // namespace imagiro::FormatoTGA
+}  // namespace imagiro::codec::tga

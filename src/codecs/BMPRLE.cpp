@@ -7,11 +7,10 @@
 #include <cstring>
 #include <vector>
 
-#include "formats/FormatoBMPFilas.hpp"
+#include "codecs/BMPFilas.hpp"
 #include "runtime/Errores.hpp"
-#include "pipeline/Pantalla.hpp"
 
-namespace imagiro::FormatoBMP {
+namespace imagiro::codec::bmp {
 
 namespace {
 
@@ -42,8 +41,7 @@ class LectorBytes {
 
 }  // namespace
 
-void DecodificarRLE(const Geometria& g, Bitmap& bitmap, Real48 paso) {
-  Archivo& f = estado().fuente;
+void DecodificarRLE(Archivo& f, const Geometria& g, Bitmap& bitmap, const Progreso& progreso) {
   f.Posicionar(g.inicio);
   LectorBytes lector(f);
   const bool rle4 = g.compresion == kRLE4;
@@ -52,7 +50,7 @@ void DecodificarRLE(const Geometria& g, Bitmap& bitmap, Real48 paso) {
   std::int32_t y = 0;  // stored row, from the bottom
   auto subir = [&](std::int32_t filas) {
     const std::int32_t hasta = static_cast<std::int32_t>(std::min<std::int64_t>(g.alto, std::int64_t{y} + filas));
-    while (y < hasta) porciento().Progress(ValorProgreso(paso, ++y));
+    while (y < hasta) Avisar(progreso, ++y);
   };
   auto avanzar = [&](std::int32_t n) { x = std::min(ancho, x + n); };
 
@@ -107,4 +105,4 @@ void DecodificarRLE(const Geometria& g, Bitmap& bitmap, Real48 paso) {
   }
 }
 
-}  // namespace imagiro::FormatoBMP
+}  // namespace imagiro::codec::bmp

@@ -1,11 +1,11 @@
-#include "formats/FormatoTGAFilas.hpp"
+#include "codecs/TGAFilas.hpp"
 
 #include <algorithm>
 #include <cstring>
 
 #include "runtime/Errores.hpp"
 
-namespace imagiro::FormatoTGA {
+namespace imagiro::codec::tga {
 
 namespace {
 // Large enough that each refill goes from the file straight into it, and
@@ -87,4 +87,4 @@ void FilasTGA::Asegurar(std::size_t n) {
   if (fin_ < n) throw EInOutError(codigo_es::kLecturaTrasFin);
 }
 
-}  // namespace imagiro::FormatoTGA
+}  // namespace imagiro::codec::tga

@@ -2,32 +2,30 @@
 #include <algorithm>
 #include <cstring>
 
-#include "formats/FormatoTGA.hpp"
-#include "formats/FormatoTGAFilas.hpp"
+#include "codecs/TGA.hpp"
+#include "codecs/TGAFilas.hpp"
 #include "runtime/Bytes.hpp"
 #include "runtime/Errores.hpp"
-#include "pipeline/Pantalla.hpp"
-#include "real48/Real48.hpp"
 
-namespace imagiro::FormatoTGA {
+namespace imagiro::codec::tga {
 
 namespace {
 
 // Refuses, before anything is allocated, a file too short for the pixels it
 // promises: each pixel stored, or for run-length data one packet of at most
 // 128 pixels per 128 pixels.
-void ComprobarTamano(const TCabeceraTGA& c, std::size_t bytes_pixel) {
+void ComprobarTamano(Archivo& fuente, const Cabecera& c, std::size_t bytes_pixel) {
   ComprobarDimensiones(c.Ancho(), c.Alto());
   const std::uint64_t pixeles = std::uint64_t{c.Ancho()} * c.Alto();
   const std::uint64_t minimo =
       c.Comprimida() ? (pixeles + 127) / 128 * (1 + bytes_pixel) : pixeles * bytes_pixel;
-  if (estado().fuente.Tamano() < c.InicioPixeles() + minimo) {
+  if (fuente.Tamano() < c.InicioPixeles() + minimo) {
     throw EInOutError(codigo_es::kLecturaTrasFin);
   }
 }
 
 // Stored row i goes to this picture row.
-std::int32_t FilaDestino(const TCabeceraTGA& c, std::int32_t i) {
+std::int32_t FilaDestino(const Cabecera& c, std::int32_t i) {
   return c.PrimeroArriba() ? i : c.Alto() - 1 - i;
 }
 
@@ -59,52 +57,49 @@ void Convertir(const std::uint8_t* p, std::uint32_t* d, std::size_t ancho, std::
   }
 }
 
+void Avisar(const Progreso& progreso, std::int32_t filas) {
+  if (progreso) progreso(filas);
+}
+
 }  // namespace
 
-Bitmap LeerIndicesTGA() {
-  Estado& s = estado();
-  const TCabeceraTGA& c = s.CabeceraTGA;
-  ComprobarTamano(c, 1);
+Bitmap LeerIndices(Archivo& fuente, const Cabecera& c, const PaletaTGA& paleta, const Progreso& progreso) {
+  ComprobarTamano(fuente, c, 1);
   Bitmap bitmap(c.Ancho(), c.Alto());
-  bitmap.PaletaAdjunta() = s.PaletaTGA;
-  s.fuente.Posicionar(c.InicioPixeles());
-  FilasTGA filas(s.fuente, 1, c.Ancho(), c.Comprimida());
-  const Real48 paso = PasoProgreso(c.Alto());
-  porciento().Progress(0);
+  bitmap.PaletaAdjunta() = paleta.colores;
+  fuente.Posicionar(c.InicioPixeles());
+  FilasTGA filas(fuente, 1, c.Ancho(), c.Comprimida());
   for (std::int32_t i = 0; i < c.Alto(); ++i) {
     std::uint8_t* fila = bitmap.Fila(FilaDestino(c, i));
-    std::memcpy(fila, filas.Siguiente(), c.Ancho());
+    const std::uint8_t* leida = filas.Siguiente();
+    if (c.Ancho() != 0) std::memcpy(fila, leida, c.Ancho());  // width 0: no row to copy into
     if (c.DerechaAIzquierda()) std::reverse(fila, fila + c.Ancho());
-    if (!s.completa) {
+    if (!paleta.completa) {
       for (std::int32_t x = 0; x < c.Ancho(); ++x) {
-        if (!s.definida[fila[x]]) {
+        if (!paleta.definida[fila[x]]) {
           throw EImagenNoValida("La imagen TGA usa el color " + std::to_string(fila[x]) +
                                 ", que su paleta no define");
         }
       }
     }
-    porciento().Progress(ValorProgreso(paso, i + 1));
+    Avisar(progreso, i + 1);
   }
   return bitmap;
 }
 
-ImagenColor LeerColorTGA() {
-  Estado& s = estado();
-  const TCabeceraTGA& c = s.CabeceraTGA;
+ImagenColor LeerColor(Archivo& fuente, const Cabecera& c, const Progreso& progreso) {
   const std::size_t bytes = Examinar(c).bytes_pixel;
-  ComprobarTamano(c, bytes);
+  ComprobarTamano(fuente, c, bytes);
   ImagenColor imagen(c.Ancho(), c.Alto());
-  s.fuente.Posicionar(c.InicioPixeles());
-  FilasTGA filas(s.fuente, bytes, c.Ancho(), c.Comprimida());
-  const Real48 paso = PasoProgreso(c.Alto());
-  porciento().Progress(0);
+  fuente.Posicionar(c.InicioPixeles());
+  FilasTGA filas(fuente, bytes, c.Ancho(), c.Comprimida());
   for (std::int32_t i = 0; i < c.Alto(); ++i) {
     std::uint32_t* fila = imagen.Fila(FilaDestino(c, i));
     Convertir(filas.Siguiente(), fila, c.Ancho(), bytes);
     if (c.DerechaAIzquierda()) std::reverse(fila, fila + c.Ancho());
-    porciento().Progress(ValorProgreso(paso, i + 1));
+    Avisar(progreso, i + 1);
   }
   return imagen;
 }
 
-}  // namespace imagiro::FormatoTGA
+}  // namespace imagiro::codec::tga

@@ -5,13 +5,11 @@
 #include <cstring>
 #include <vector>
 
-#include "formats/FormatoBMP.hpp"
-#include "formats/FormatoBMPFilas.hpp"
+#include "codecs/BMPFilas.hpp"
 #include "runtime/Bytes.hpp"
 #include "runtime/Errores.hpp"
-#include "pipeline/Pantalla.hpp"
 
-namespace imagiro::FormatoBMP {
+namespace imagiro::codec::bmp {
 
 namespace {
 
@@ -54,14 +52,14 @@ struct Mascaras {
   bool Usuales32() const { return rojo.Es8Bits(16) && verde.Es8Bits(8) && azul.Es8Bits(0); }
 };
 
-Mascaras LeerMascaras(const Geometria& g) {
+Mascaras LeerMascaras(Archivo& fuente, const Geometria& g) {
   if (g.compresion != kCamposDeBits) {
     if (g.bits == 16) return {Canal(0x7c00), Canal(0x03e0), Canal(0x001f)};
     return {Canal(0xff0000), Canal(0x00ff00), Canal(0x0000ff)};
   }
   std::uint8_t b[12];
-  estado().fuente.Posicionar(kPosicionMascaras);
-  estado().fuente.LeerBloque(b, sizeof b);
+  fuente.Posicionar(kPosicionMascaras);
+  fuente.LeerBloque(b, sizeof b);
   // A 16-bit pixel has no bits above the 16th.
   const std::uint32_t util = g.bits == 16 ? 0xffffu : 0xffffffffu;
   return {Canal(LeerU32(b) & util), Canal(LeerU32(b + 4) & util), Canal(LeerU32(b + 8) & util)};
@@ -90,40 +88,31 @@ void Fila32(const std::uint8_t* datos, std::uint32_t* destino, std::int32_t anch
 
 }  // namespace
 
-ImagenColor DecodificarColor(const Geometria& g) {
-  const Mascaras mascaras = LeerMascaras(g);
-  ComprobarFilasCompletas(g);
+ImagenColor DecodificarColor(Archivo& fuente, const Geometria& g, const Progreso& progreso) {
+  const Mascaras mascaras = LeerMascaras(fuente, g);
+  ComprobarFilasCompletas(fuente, g);
 
   ImagenColor imagen(g.ancho, g.alto);
-  const Real48 paso = PasoProgreso(g.alto);
-  porciento().Progress(0);
   const std::int32_t ancho = g.ancho;
-
   if (g.bits == 24 || (g.bits == 32 && mascaras.Usuales32())) {
     auto fila = g.bits == 24 ? Fila24 : Fila32;
-    RecorrerFilas(g, paso, [&](const std::uint8_t* datos, std::int32_t y) {
+    RecorrerFilas(fuente, g, progreso, [&](const std::uint8_t* datos, std::int32_t y) {
       fila(datos, imagen.Fila(y), ancho);
     });
   } else if (g.bits == 16) {
     std::vector<std::uint32_t> tabla(65536);
     for (std::uint32_t v = 0; v < tabla.size(); ++v) tabla[v] = mascaras.Color(v);
-    RecorrerFilas(g, paso, [&](const std::uint8_t* datos, std::int32_t y) {
+    RecorrerFilas(fuente, g, progreso, [&](const std::uint8_t* datos, std::int32_t y) {
       std::uint32_t* destino = imagen.Fila(y);
       for (std::int32_t x = 0; x < ancho; ++x) destino[x] = tabla[LeerU16(datos + 2 * x)];
     });
   } else {
-    RecorrerFilas(g, paso, [&](const std::uint8_t* datos, std::int32_t y) {
+    RecorrerFilas(fuente, g, progreso, [&](const std::uint8_t* datos, std::int32_t y) {
       std::uint32_t* destino = imagen.Fila(y);
       for (std::int32_t x = 0; x < ancho; ++x) destino[x] = mascaras.Color(LeerU32(datos + 4 * x));
     });
   }
-  estado().fuente.Cerrar();
   return imagen;
 }
 
-void DibujarColor(const Geometria& g) {
-  PrepararVisor(estado().NombreFuente, g.ancho, g.alto);
-  CompletarVisor(DecodificarColor(g));
-}
-
-}  // namespace imagiro::FormatoBMP
+}  // namespace imagiro::codec::bmp

@@ -1,0 +1,71 @@
+#include "codecs/BMP.hpp"
+
+#include <gtest/gtest.h>
+
+#include "comun/Ayuda.hpp"
+#include "runtime/Errores.hpp"
+
+namespace imagiro {
+namespace {
+
+using prueba::Bytes;
+namespace bmp = codec::bmp;
+
+// A 24-bit 60000 x 4000 BMP cut after its header: the listing reads the
+// header alone.
+TEST(CodecBMP, ListingReadsTheHeaderAndNoPixel) {
+  prueba::CarpetaTemporal dir;
+  Bytes b(100, 0);
+  b[0] = 'B';
+  b[1] = 'M';
+  prueba::PonerLE32(b, 10, 54);
+  prueba::PonerLE32(b, 14, 40);
+  prueba::PonerLE32(b, 18, 60000);
+  prueba::PonerLE32(b, 22, 4000);
+  prueba::PonerLE16(b, 26, 1);
+  prueba::PonerLE16(b, 28, 24);
+  Archivo f;
+  f.Asignar(dir.Escribir("grande.bmp", b));
+  f.Abrir();
+  const codec::Listado l = bmp::Listar(f);
+  ASSERT_EQ(l.size(), 18u);
+  EXPECT_EQ(l[8].Linea(), "Ancho : 60000");
+  EXPECT_EQ(l[9].Linea(), "Alto : 4000");
+  EXPECT_EQ(l[14].Linea(), "Resoluc. horiz.: 0");
+  EXPECT_LE(f.Posicion(), 54u);
+}
+
+TEST(CodecBMP, ReadGivesThePictureAndTheColourCountRead) {
+  prueba::CarpetaTemporal dir;
+  Bytes b(54 + 8 + 8, 0);
+  b[0] = 'B';
+  b[1] = 'M';
+  prueba::PonerLE32(b, 10, 62);
+  prueba::PonerLE32(b, 14, 40);
+  prueba::PonerLE32(b, 18, 1);
+  prueba::PonerLE32(b, 22, 2);
+  prueba::PonerLE16(b, 26, 1);
+  prueba::PonerLE16(b, 28, 1);
+  b[54 + 6] = 200;  // entry 1: red 200
+  b[62] = 0x80;     // bottom row: index 1
+  Archivo f;
+  f.Asignar(dir.Escribir("a.bmp", b));
+  f.Abrir();
+  std::vector<std::int32_t> filas;
+  const codec::Leido l = bmp::Leer(f, [&](std::int32_t n) { filas.push_back(n); });
+  ASSERT_TRUE(std::holds_alternative<Bitmap>(l.imagen));
+  const Bitmap& bitmap = std::get<Bitmap>(l.imagen);
+  EXPECT_EQ(bitmap.Pixel(0, 1), 1);
+  EXPECT_EQ(bitmap.Pixel(0, 0), 0);
+  EXPECT_EQ(bitmap.PaletaAdjunta()[1], (ColorRGB{200, 0, 0}));
+  EXPECT_EQ(l.cabecera[16].Linea(), "Indices tabla col.: 2");
+  EXPECT_EQ(filas, (std::vector<std::int32_t>{1, 2}));
+
+  Archivo otro;
+  otro.Asignar(dir.Escribir("b.bmp", {'B', 'A', 0, 0}));
+  otro.Abrir();
+  EXPECT_THROW(bmp::Leer(otro, {}), EImagenNoValida);
+}
+
+}  // namespace
+}  // namespace imagiro
