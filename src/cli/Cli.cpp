@@ -60,12 +60,35 @@ int ErrorDeUso(std::ostream& errores, const std::string& texto) {
 
 std::optional<Formato> FormatoConocido(const std::string& ruta) { return FormatoDeRuta(ruta); }
 
+// The header read straight from the file: a picture that cannot be
+// decoded, or is damaged, still has its header listed.
+int ListarSinCargar(const ModuloFormato& m, const std::string& ruta, std::ostream& salida) {
+  codec::Listado listado;
+  const bool bien = EjecutarComando([&] {
+    Archivo fuente;
+    fuente.Asignar(ruta);
+    fuente.Abrir(Comprobacion::Desactivada);
+    if (ComprobarES(1, ruta)) throw EAbandono();
+    try {
+      listado = m.Listar(fuente);
+    } catch (const EImagenNoValida& e) {
+      // Said as the load says it: the text alone.
+      cajas().Informacion(e.what());
+      throw EAbandono();
+    }
+  });
+  if (!bien) return kSalidaFallo;
+  for (const codec::Campo& campo : listado) salida << campo.Linea() << '\n';
+  return kSalidaBien;
+}
+
 int OrdenInfo(const std::string& ruta, std::ostream& salida, std::ostream& errores) {
   const auto formato = FormatoConocido(ruta);
   if (!formato) return ErrorDeUso(errores, "formato desconocido: " + ruta);
   Sesion sesion(errores);
-  if (!sesion.Cargar(ruta, *formato)) return kSalidaFallo;
   const ModuloFormato& m = ModuloDe(*formato);
+  if (m.Listar != nullptr) return ListarSinCargar(m, ruta, salida);
+  if (!sesion.Cargar(ruta, *formato)) return kSalidaFallo;
   if (m.Info == nullptr) {
     errores << "imagiro-cli: las imagenes " << NombreDeFormato(*formato)
             << " no tienen cabecera que listar\n";

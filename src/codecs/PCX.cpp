@@ -256,7 +256,7 @@ Leido Leer(Archivo& fuente, const Progreso& progreso) {
 
 Listado Listar(Archivo& fuente) {
   const Cabecera c = LeerCabecera(fuente);
-  if (c.Manufacturer() != 10 || c.Encoding() != 1) throw EImagenNoValida(kNoValido);
+  if (const char* rechazo = Rechazo(c)) throw EImagenNoValida(rechazo);
   return ListadoDe(c);
 }
 

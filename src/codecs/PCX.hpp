@@ -125,6 +125,7 @@ Listado ListadoDe(const Cabecera& c);
 // A whole file: indexed pictures with the end palette, the header's colours
 // or, for 256 colours without an end palette, a grey ramp.
 Leido Leer(Archivo& fuente, const Progreso& progreso);
+// The listing of a file the reader would take; others are refused as it does.
 Listado Listar(Archivo& fuente);
 
 }  // namespace imagiro::codec::pcx

@@ -422,6 +422,18 @@ TEST_F(GIF, ConvertsA320By200ImageTo65280Bytes) {
   EXPECT_EQ(e.indicador.Valores().back(), 100);
 }
 
+TEST_F(GIF, ConversionRefusesASourceReplacedSinceTheLoad) {
+  // Another picture of the same size and header renamed into its place.
+  const std::string ruta = dir.Escribir("a.gif", gif::ArchivoGIF(2, 2, {1, 2, 3, 0}, 2));
+  ASSERT_TRUE(Cargar(ruta));
+  std::filesystem::rename(dir.Escribir("b.gif", gif::ArchivoGIF(2, 2, {3, 2, 1, 0}, 2)), ruta);
+  EXPECT_FALSE(Convertir(dir / "a.qim"));
+  ASSERT_EQ(e.cajas.Mostradas().size(), 1u);
+  EXPECT_EQ(e.cajas.Mostradas()[0].texto, "La imagen GIF ha cambiado desde que se cargó.");
+  EXPECT_FALSE(prueba::Existe(dir / "a.qim"));
+  EXPECT_FALSE(e.indicador.Visible());
+}
+
 TEST_F(GIF, ConversionTakesBitsFromTheCodeSizeAndRowsInDisplayOrder) {
   const Bytes px = Azar(3 * 4, 16, 4);
   Bytes archivo = gif::Cabecera(3, 4, gif::Colores(2));

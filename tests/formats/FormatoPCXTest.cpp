@@ -445,6 +445,18 @@ TEST_F(PCX, ConversionFailuresLeaveNoTarget) {
   }
 }
 
+TEST_F(PCX, ConversionRefusesASourceReplacedSinceTheLoad) {
+  // Same header and size, other pixels, renamed into its place.
+  const std::string ruta = dir.Escribir("s.pcx", ArchivoPCX(De256(2, 2, 3), {1, 2, 3, 4}));
+  ASSERT_TRUE(Cargar(ruta));
+  std::filesystem::rename(dir.Escribir("t.pcx", ArchivoPCX(De256(2, 2, 3), {4, 3, 2, 1})), ruta);
+  e.cajas.Olvidar();
+  EXPECT_FALSE(Convertir(dir / "s.qim"));
+  ASSERT_EQ(e.cajas.Mostradas().size(), 1u);
+  EXPECT_EQ(e.cajas.Mostradas()[0].texto, "La imagen PCX ha cambiado desde que se cargó.");
+  EXPECT_FALSE(prueba::Existe(dir / "s.qim"));
+}
+
 // The published test suites, where they are present.
 class PCXPublicos : public PCX {
  protected:
