@@ -1,5 +1,6 @@
 #include "cli/Ordenes.hpp"
 
+#include <optional>
 #include <ostream>
 
 #include "cli/Mensajes.hpp"
@@ -7,6 +8,10 @@
 #include "cli/Render.hpp"
 #include "cli/Sesion.hpp"
 #include "formats/Formatos.hpp"
+#include "pipeline/Estado.hpp"
+#include "pipeline/Pantalla.hpp"
+#include "runtime/Archivo.hpp"
+#include "runtime/Errores.hpp"
 
 namespace imagiro {
 
@@ -25,6 +30,27 @@ int Mostrar(const std::string& ruta, const std::string& destino, std::ostream& e
   return bien ? kSalidaBien : kSalidaFallo;
 }
 
+// The header listing read from the file alone, without its picture: a
+// picture too large to decode, or damaged, still has its header listed.
+std::optional<codec::Listado> Listar(Sesion& sesion, const ModuloFormato& m, const std::string& ruta) {
+  codec::Listado listado;
+  const bool bien = sesion.Ejecutar(ruta, [&] {
+    Archivo fuente;
+    fuente.Asignar(ruta);
+    fuente.Abrir(Comprobacion::Desactivada);
+    if (ComprobarES(1, ruta)) throw EAbandono();
+    try {
+      listado = m.Listar(fuente);
+    } catch (const EImagenNoValida& e) {
+      // Said as the load says it: the text alone.
+      cajas().Informacion(e.what());
+      throw EAbandono();
+    }
+  });
+  if (!bien) return std::nullopt;
+  return listado;
+}
+
 }  // namespace
 
 int ErrorDeUso(std::ostream& errores, const std::string& texto) {
@@ -37,8 +63,14 @@ int OrdenInfo(const std::string& ruta, std::ostream& salida, std::ostream& error
   const auto formato = FormatoDeRuta(ruta);
   if (!formato) return ErrorDeUso(errores, "formato desconocido: " + ruta);
   Sesion sesion(errores);
-  if (!sesion.Cargar(ruta, *formato)) return kSalidaFallo;
   const ModuloFormato& m = ModuloDe(*formato);
+  if (m.Listar != nullptr) {
+    const auto listado = Listar(sesion, m, ruta);
+    if (!listado) return kSalidaFallo;
+    for (const codec::Campo& campo : *listado) salida << Escapar(campo.Linea()) << '\n';
+    return kSalidaBien;
+  }
+  if (!sesion.Cargar(ruta, *formato)) return kSalidaFallo;
   if (m.Info == nullptr) {
     AvisarDe(errores, ruta,
              "las imagenes " + std::string(NombreDeFormato(*formato)) + " no tienen cabecera que listar");

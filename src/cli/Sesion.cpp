@@ -15,13 +15,14 @@ bool EsDeLectura(int codigo) {
          codigo == codigo_es::kNoAbiertoParaEntrada;
 }
 
-// The I/O check's messages name their file themselves.
-bool NombraSuArchivo(const std::string& texto) {
+// The I/O check's messages, and those that end with " - FILE", name their
+// file themselves.
+bool NombraSuArchivo(const std::string& texto, const std::string& archivo) {
   for (const char* inicio : {"Can't open file - ", "Error closing file - ", "Error reading file - ",
                              "Error doing file I/O - "}) {
     if (texto.starts_with(inicio)) return true;
   }
-  return false;
+  return texto.ends_with(" - " + archivo);
 }
 
 }  // namespace
@@ -29,7 +30,7 @@ bool NombraSuArchivo(const std::string& texto) {
 Sesion::Sesion(std::ostream& errores) : errores_(errores) {
   entorno_.cajas.AlMostrar([this](const CajasSinPantalla::Caja& c) {
     if (c.tipo == CajasSinPantalla::Tipo::Pregunta) return;
-    if (NombraSuArchivo(c.texto)) {
+    if (NombraSuArchivo(c.texto, archivo_)) {
       Avisar(errores_, c.texto);
     } else {
       AvisarDe(errores_, archivo_, c.texto);

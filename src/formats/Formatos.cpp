@@ -16,12 +16,12 @@ namespace imagiro {
 namespace {
 // In the order of the flags of FormatoCargado.
 const std::array<ModuloFormato, 6> kModulos{{
-    {Formato::BMP, FormatoBMP::CargarBMP, FormatoBMP::InfoBMP, FormatoBMP::BMPaQIM, "Imagen BMP"},
-    {Formato::PIC, FormatoPIC::CargarPIC, nullptr, FormatoPIC::PICaQIM, ""},
-    {Formato::TGA, FormatoTGA::CargarTGA, FormatoTGA::InfoTGA, FormatoTGA::TGAaQIM, "Imagen TGA"},
-    {Formato::PCX, FormatoPCX::CargarPCX, FormatoPCX::InfoPCX, FormatoPCX::PCXaQIM, "Imagen PCX"},
-    {Formato::GIF, FormatoGIF::CargarGIF, FormatoGIF::InfoGIF, FormatoGIF::GIFaQIM, "Imagen GIF"},
-    {Formato::QIM, FormatoQIM::CargarQIM, FormatoQIM::InfoQIM, nullptr, "Imagen QIM"},
+    {Formato::BMP, FormatoBMP::CargarBMP, FormatoBMP::InfoBMP, FormatoBMP::BMPaQIM, "Imagen BMP", codec::bmp::Listar},
+    {Formato::PIC, FormatoPIC::CargarPIC, nullptr, FormatoPIC::PICaQIM, "", nullptr},
+    {Formato::TGA, FormatoTGA::CargarTGA, FormatoTGA::InfoTGA, FormatoTGA::TGAaQIM, "Imagen TGA", codec::tga::Listar},
+    {Formato::PCX, FormatoPCX::CargarPCX, FormatoPCX::InfoPCX, FormatoPCX::PCXaQIM, "Imagen PCX", codec::pcx::Listar},
+    {Formato::GIF, FormatoGIF::CargarGIF, FormatoGIF::InfoGIF, FormatoGIF::GIFaQIM, "Imagen GIF", codec::gif::Listar},
+    {Formato::QIM, FormatoQIM::CargarQIM, FormatoQIM::InfoQIM, nullptr, "Imagen QIM", codec::qim::Listar},
 }};
 }  // namespace
 

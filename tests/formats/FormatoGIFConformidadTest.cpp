@@ -65,20 +65,37 @@ std::map<std::string, std::string> LeerConf(const std::string& ruta) {
   return r;
 }
 
+// How a load ended: a picture with no word; one message and no picture; or
+// the rows of a damaged file with the one message that says so.
+enum class Final { Imagen, Mensaje, Danada };
+
 class ConformidadGIF : public ::testing::Test {
  protected:
   ConformidadGIF() { ReiniciarModulos(); }
   ~ConformidadGIF() override { ReiniciarModulos(); }
 
-  // Loads as the dispatch does; the picture, or null when the load failed.
-  // Either way the load ends with a picture or exactly one message.
-  const Bitmap* Cargar(const std::string& ruta) {
+  struct Carga {
+    Final final;
+    const Bitmap* imagen;  // the picture shown, or null
+  };
+
+  // Loads as the dispatch does; ends with a picture or exactly one message.
+  Carga Cargar(const std::string& ruta) {
     e.cajas.Olvidar();
     VisorSinPantalla& visor = e.NuevoVisor();
     const bool bien = EjecutarComando([&] { FormatoGIF::CargarGIF(ruta); });
-    EXPECT_EQ(visor.Visible(), bien) << ruta;
-    EXPECT_EQ(e.cajas.Mostradas().size(), bien ? 0u : 1u) << ruta;
-    return bien ? visor.Indexada() : nullptr;
+    const auto& cajas = e.cajas.Mostradas();
+    EXPECT_EQ(cajas.size(), bien ? 0u : 1u) << ruta;
+    const bool danada =
+        !bien && !cajas.empty() &&
+        cajas[0].texto == "El fichero GIF está dañado y solo se ha podido leer una parte - " + ruta;
+    EXPECT_EQ(visor.Visible(), bien || danada) << ruta;
+    const Final final = bien ? Final::Imagen : danada ? Final::Danada : Final::Mensaje;
+    return {final, visor.Visible() ? visor.Indexada() : nullptr};
+  }
+  const Bitmap* Imagen(const std::string& ruta) {
+    const Carga c = Cargar(ruta);
+    return c.final == Final::Imagen ? c.imagen : nullptr;
   }
 
   EntornoSinPantalla e;
@@ -98,25 +115,27 @@ const std::map<std::string, std::string> kDudosos = {
     {"dispose-restore-previous", "only the first image; the frame adds the second one, as no delay parts them"},
 };
 
-// Cases with a frame in the suite that we refuse, with the message.
+// Cases with a frame in the suite that we refuse, with the message (a text
+// ending in "- " is followed by the file's path).
 const std::map<std::string, std::string> kRechazados = {
+    // A screen and no image: the suite shows the transparent screen.
+    {"no-data", "El fichero GIF no contiene ninguna imagen - "},
     // The descriptor's flags announce a local table that the file lacks.
     {"image-zero-height", "Read beyond end of file."},
     {"image-zero-size", "Read beyond end of file."},
 };
 
-// Cases the suite expects no picture of, with the outcome we give: a
-// picture (true) or one message (false).
-const std::map<std::string, bool> kSinFotograma = {
-    {"zero-width", true},        // a 0 x 1 screen: an empty picture
-    {"zero-height", false},      // the progress step divides by zero
-    {"zero-size", false},        // likewise
-    {"invalid-code", true},      // decoding stops at the code; the rows before it are shown
-    {"invalid-colors", true},    // indices past the table are shown black
-    {"max-size", false},         // 65535 x 65535 is above the size limit
-    {"overflow-codes", true},    // the 4095-code table, then codes go on at 12 bits
-    {"overflow-codes-max", true},
-    {"plain-text", true},        // the plain text extension is skipped, not drawn
+// Cases the suite expects no picture of, with the outcome we give.
+const std::map<std::string, Final> kSinFotograma = {
+    {"zero-width", Final::Mensaje},     // a screen and no image
+    {"zero-height", Final::Mensaje},
+    {"zero-size", Final::Mensaje},
+    {"max-size", Final::Mensaje},
+    {"invalid-code", Final::Danada},    // decoding stops at the code; the rows before it are shown
+    {"invalid-colors", Final::Imagen},  // indices past the table are shown black
+    {"overflow-codes", Final::Danada},  // minimum code sizes of 12 and 255
+    {"overflow-codes-max", Final::Danada},
+    {"plain-text", Final::Imagen},      // the plain text extension is skipped, not drawn
 };
 
 TEST_F(ConformidadGIF, GifTestSuite) {
@@ -129,17 +148,20 @@ TEST_F(ConformidadGIF, GifTestSuite) {
     if (nombre.empty()) continue;
     ++casos;
     auto conf = LeerConf(carpeta + "/" + nombre + ".conf");
-    const Bitmap* b = Cargar(carpeta + "/" + conf["config.input"]);
+    const std::string ruta = carpeta + "/" + conf["config.input"];
+    const Carga carga = Cargar(ruta);
+    const Bitmap* b = carga.final == Final::Imagen ? carga.imagen : nullptr;
     const std::string fotogramas = conf["config.frames"];
     if (fotogramas.empty()) {
       ASSERT_TRUE(kSinFotograma.contains(nombre)) << nombre;
-      EXPECT_EQ(b != nullptr, kSinFotograma.at(nombre)) << nombre;
+      EXPECT_EQ(carga.final, kSinFotograma.at(nombre)) << nombre;
       continue;
     }
     if (kRechazados.contains(nombre)) {
       EXPECT_EQ(b, nullptr) << nombre;
       if (!e.cajas.Mostradas().empty()) {
-        EXPECT_EQ(e.cajas.Mostradas()[0].texto, kRechazados.at(nombre)) << nombre;
+        const std::string& texto = kRechazados.at(nombre);
+        EXPECT_EQ(e.cajas.Mostradas()[0].texto, texto.ends_with("- ") ? texto + ruta : texto) << nombre;
       }
       continue;
     }
@@ -159,7 +181,7 @@ TEST_F(ConformidadGIF, GiflibPictures) {
   // gif2rgb's output: the screen filled with the background, then every
   // image; exact for the files of one image.
   for (const char* nombre : {"porsche", "solid2", "treescap", "treescap-interlaced", "gifgrid", "x-trans"}) {
-    const Bitmap* b = Cargar(datos + "/giflib/pic/" + nombre + ".gif");
+    const Bitmap* b = Imagen(datos + "/giflib/pic/" + nombre + ".gif");
     ASSERT_NE(b, nullptr) << nombre;
     const Bytes rgb = prueba::LeerTodo(datos + "/giflib/tests/" + nombre + ".rgb");
     Bytes referencia;
@@ -169,7 +191,7 @@ TEST_F(ConformidadGIF, GiflibPictures) {
   // Animations (their .rgb is a composite of every frame) and the wedge:
   // the first image is shown.
   for (const char* ruta : {"pic/fire.gif", "pic/welcome2.gif", "tests/wedge.gif"}) {
-    EXPECT_NE(Cargar(datos + "/giflib/" + ruta), nullptr) << ruta;
+    EXPECT_NE(Imagen(datos + "/giflib/" + ruta), nullptr) << ruta;
   }
 }
 
@@ -183,7 +205,7 @@ TEST_F(ConformidadGIF, ImageRsFirstFrames) {
   for (const auto& entrada : fs::recursive_directory_iterator(carpeta)) {
     if (entrada.path().extension() != ".gif") continue;
     const std::string relativo = fs::relative(entrada.path(), carpeta).string();
-    const Bitmap* b = Cargar(entrada.path().string());
+    const Bitmap* b = Imagen(entrada.path().string());
     ASSERT_NE(b, nullptr) << relativo;
     if (!en_la_esquina.contains(relativo)) continue;
     const Bytes referencia = DesdePng(datos + "/image-rs/reference/gif/" + relativo + ".png");
@@ -191,14 +213,33 @@ TEST_F(ConformidadGIF, ImageRsFirstFrames) {
   }
 }
 
+TEST_F(ConformidadGIF, FilesThePeersRejectEndWithOneMessage) {
+  if (datos.empty()) GTEST_SKIP() << "no test data";
+  const std::pair<const char*, Final> casos[] = {
+      {"bug778584.gif", Final::Mensaje},  // not a GIF
+      {"bug785973.gif", Final::Mensaje},  // a screen above the size limit
+      {"hang_114.gif", Final::Danada},    // a code above the next free one
+      {"invalid.1.gif", Final::Mensaje},  // a screen and no image
+      {"invalid.2.gif", Final::Mensaje},
+      {"invalid.3.gif", Final::Mensaje},
+      {"invalid.4.gif", Final::Danada},
+  };
+  for (const auto& [nombre, final] : casos) {
+    EXPECT_EQ(Cargar(datos + "/gdk-pixbuf/test-images/fail/" + nombre).final, final) << nombre;
+  }
+}
+
 TEST_F(ConformidadGIF, PillowFilesShowTheirFirstImage) {
   if (datos.empty()) GTEST_SKIP() << "no test data";
-  // Pillow refuses decompression_bomb.gif and zero_width.gif; their minimum
-  // code size, 143, stops the decoding at once, and the screen is shown
-  // with its background.
+  // Pillow refuses decompression_bomb.gif and zero_width.gif, whose minimum
+  // code size is 143: the first is damaged (its screen is shown with the
+  // background and the message), the second's image has no pixels to spoil.
   for (const auto& entrada : fs::directory_iterator(datos + "/pillow")) {
     if (entrada.path().extension() != ".gif") continue;
-    EXPECT_NE(Cargar(entrada.path().string()), nullptr) << entrada.path().filename();
+    const std::string nombre = entrada.path().filename().string();
+    const Carga c = Cargar(entrada.path().string());
+    EXPECT_EQ(c.final, nombre == "decompression_bomb.gif" ? Final::Danada : Final::Imagen) << nombre;
+    EXPECT_NE(c.imagen, nullptr) << nombre;
   }
 }
 

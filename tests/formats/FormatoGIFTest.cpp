@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <random>
 
 #include "comun/Ayuda.hpp"
@@ -131,7 +133,7 @@ TEST_F(GIF, ClearCodes) {
   }
 }
 
-TEST_F(GIF, CorruptStreamsKeepTheRowsDecodedAndTheBackgroundElsewhere) {
+TEST_F(GIF, DamagedStreamsShowTheRowsDecodedAndSaySo) {
   struct Caso {
     const char* nombre;
     Bytes archivo;
@@ -144,6 +146,8 @@ TEST_F(GIF, CorruptStreamsKeepTheRowsDecodedAndTheBackgroundElsewhere) {
   };
   // 16 bits: a row of 1, 2, 0, then 0 at 4 bits, the first pixel of the next row.
   const Bytes fila = gif::Codigos({{4, 3}, {1, 3}, {2, 3}, {0, 3}, {0, 4}});
+  Bytes cortado = archivo(gif::Datos(2, fila));
+  cortado.resize(cortado.size() - 2);  // the end of the data and the trailer
   const Caso casos[] = {
       // Free code after 1, 2, 0 is 8; 9 is above it.
       {"code above the next free code",
@@ -152,26 +156,67 @@ TEST_F(GIF, CorruptStreamsKeepTheRowsDecodedAndTheBackgroundElsewhere) {
       {"zero-length sub-block before the end code",
        archivo(Unir({{2}, gif::Subbloques(fila)})), {1, 2, 0, 0, 3, 3}, 5},
       {"minimum code size 12", archivo(gif::Datos(12, fila)), {3, 3, 3, 3, 3, 3}, 7},
+      {"file cut inside the data", cortado, {1, 2, 0, 0, 3, 3}, 0},
+      {"file cut before the code size", Unir({gif::Cabecera(3, 2, gif::Colores(4), 3),
+                                              gif::Descriptor({3, 2, 0, 0, false, {}})}),
+       {3, 3, 3, 3, 3, 3}, 1},
   };
   for (const Caso& c : casos) {
-    ASSERT_TRUE(CargarBytes(c.archivo)) << c.nombre;
+    e.cajas.Olvidar();
+    e.NuevoVisor();
+    const std::string ruta = dir.Escribir("a.gif", c.archivo);
+    const std::string mensaje = "El fichero GIF está dañado y solo se ha podido leer una parte - " + ruta;
+    EXPECT_FALSE(Cargar(ruta)) << c.nombre;
     EXPECT_EQ(Pixeles(), c.pixeles) << c.nombre;
     EXPECT_EQ(FormatoGIF::estado().ultimo_error, c.error) << c.nombre;
-    EXPECT_TRUE(e.cajas.Mostradas().empty()) << c.nombre;
+    ASSERT_EQ(e.cajas.Mostradas().size(), 1u) << c.nombre;
+    EXPECT_EQ(e.cajas.Mostradas()[0].tipo, Tipo::Informacion) << c.nombre;
+    EXPECT_EQ(e.cajas.Mostradas()[0].texto, mensaje) << c.nombre;
     EXPECT_TRUE(e.visor().Visible()) << c.nombre;
+    EXPECT_FALSE(e.indicador.Visible()) << c.nombre;
 
-    ASSERT_TRUE(Convertir(dir / "c.qim")) << c.nombre;
-    EXPECT_EQ(PixelesQIM(prueba::LeerTodo(dir / "c.qim")), c.pixeles) << c.nombre;
+    // Converting it writes nothing and says the same.
+    e.cajas.Olvidar();
+    EXPECT_FALSE(Convertir(dir / "c.qim")) << c.nombre;
+    EXPECT_FALSE(prueba::Existe(dir / "c.qim")) << c.nombre;
+    ASSERT_EQ(e.cajas.Mostradas().size(), 1u) << c.nombre;
+    EXPECT_EQ(e.cajas.Mostradas()[0].texto, mensaje) << c.nombre;
   }
 }
 
-TEST_F(GIF, FileEndingBeforeTheEndCodeIsAReadError) {
-  Bytes archivo = gif::ArchivoGIF(40, 40, Azar(1600, 256, 1), 8);
-  archivo.resize(archivo.size() - 200);
+TEST_F(GIF, DamagedFileWithALocalTableShowsTheGlobalBackground) {
+  // Background index 1: (1, 254, 7) in the global table. The local table of
+  // 2 entries lacks that colour, so it is added past them; without a global
+  // table the background is black, found at local entry 1.
+  const std::vector<ColorRGB> local = {{50, 50, 50}, {0, 0, 0}};
+  // Clear 8, then two pixels; 15 is above the next free code, 11.
+  const Bytes lzw = gif::Codigos({{8, 4}, {0, 4}, {0, 4}, {15, 4}});
+  for (bool global : {true, false}) {
+    Bytes archivo = gif::Cabecera(2, 2, global ? gif::Colores(4) : std::vector<ColorRGB>{}, 1);
+    gif::Anadir(archivo, Unir({gif::Descriptor({2, 2, 0, 0, false, local}), gif::Datos(3, lzw), {0x3B}}));
+    EXPECT_FALSE(CargarBytes(archivo)) << global;
+    const Bitmap* b = e.visor().Indexada();
+    ASSERT_NE(b, nullptr) << global;
+    const ColorRGB fondo = global ? ColorRGB{1, 254, 7} : ColorRGB{};
+    EXPECT_EQ(b->PaletaAdjunta()[b->Pixel(0, 0)], local[0]) << global;
+    EXPECT_EQ(b->PaletaAdjunta()[b->Pixel(0, 1)], fondo) << global;
+    EXPECT_EQ(b->PaletaAdjunta()[b->Pixel(1, 1)], fondo) << global;
+    EXPECT_EQ(b->Pixel(0, 1), global ? 2 : 1) << global;
+  }
+}
+
+TEST_F(GIF, FileEndingBeforeTheEndCodeShowsTheRowsDecoded) {
+  const Bytes px = Azar(1600, 256, 1);
+  Bytes archivo = gif::ArchivoGIF(40, 40, px, 8);
+  archivo.resize(archivo.size() / 2);
   EXPECT_FALSE(CargarBytes(archivo));
   ASSERT_EQ(e.cajas.Mostradas().size(), 1u);
-  EXPECT_EQ(e.cajas.Mostradas()[0].texto, "Read beyond end of file.");
-  EXPECT_FALSE(e.visor().Visible());
+  EXPECT_EQ(e.cajas.Mostradas()[0].texto,
+            "El fichero GIF está dañado y solo se ha podido leer una parte - " + dir / "a.gif");
+  ASSERT_TRUE(e.visor().Visible());
+  const Bytes visto = Pixeles();
+  ASSERT_EQ(visto.size(), px.size());
+  EXPECT_EQ(Bytes(visto.begin(), visto.begin() + 400), Bytes(px.begin(), px.begin() + 400));
 }
 
 TEST_F(GIF, EveryCutOfAGoodFileEndsWithOneMessageOrAPicture) {
@@ -182,8 +227,9 @@ TEST_F(GIF, EveryCutOfAGoodFileEndsWithOneMessageOrAPicture) {
     e.cajas.Olvidar();
     VisorSinPantalla& visor = e.NuevoVisor();
     const bool bien = CargarBytes(Bytes(bueno.begin(), bueno.begin() + static_cast<std::ptrdiff_t>(n)));
-    EXPECT_EQ(visor.Visible(), bien) << n;
     EXPECT_EQ(e.cajas.Mostradas().size(), bien ? 0u : 1u) << n;
+    const bool danada = !bien && e.cajas.Mostradas()[0].texto.starts_with("El fichero GIF está dañado");
+    EXPECT_EQ(visor.Visible(), bien || danada) << n;
   }
 }
 
@@ -223,7 +269,10 @@ TEST_F(GIF, LocalTableIsThePaletteAndExtensionsAreSkipped) {
   const Paleta& p = e.visor().Indexada()->PaletaAdjunta();
   EXPECT_EQ(p[0], (ColorRGB{9, 8, 7}));
   EXPECT_EQ(p[15], (ColorRGB{12, 12, 12}));
-  EXPECT_EQ(p[16], (ColorRGB{}));  // the global table is not used
+  // The global table is not used: past the local table only the background
+  // colour is added (global entry 0), the rest stay black.
+  EXPECT_EQ(p[16], (ColorRGB{0, 255, 0}));
+  EXPECT_EQ(p[17], (ColorRGB{}));
 }
 
 TEST_F(GIF, ThePictureIsTheLogicalScreen) {
@@ -247,10 +296,25 @@ TEST_F(GIF, ThePictureIsTheLogicalScreen) {
   ASSERT_TRUE(Convertir(dir / "g.qim"));
   EXPECT_EQ(PixelesQIM(prueba::LeerTodo(dir / "g.qim")), Pixeles());
 
-  // A file that ends before any image shows the background.
-  ASSERT_TRUE(CargarBytes(Unir({gif::Cabecera(2, 1, gif::Colores(8), 5), {0x3B}})));
-  EXPECT_EQ(Pixeles(), (Bytes{5, 5}));
-  EXPECT_EQ(FormatoGIF::estado().ultimo_error, 4);
+}
+
+TEST_F(GIF, AScreenWithoutAnImageIsSaidAndNotShown) {
+  const Bytes casos[] = {
+      Unir({gif::Cabecera(2, 1, gif::Colores(8), 5), {0x3B}}),     // the trailer
+      gif::Cabecera(2, 1, gif::Colores(8), 5),                       // the end of the file
+      Unir({gif::Cabecera(2, 1, gif::Colores(8), 5), {0x21, 0xFE, 3, 'a'}}),  // inside an extension
+  };
+  for (const Bytes& archivo : casos) {
+    e.cajas.Olvidar();
+    VisorSinPantalla& visor = e.NuevoVisor();
+    EXPECT_FALSE(CargarBytes(archivo));
+    ASSERT_EQ(e.cajas.Mostradas().size(), 1u);
+    EXPECT_EQ(e.cajas.Mostradas()[0].tipo, Tipo::Informacion);
+    EXPECT_EQ(e.cajas.Mostradas()[0].texto, "El fichero GIF no contiene ninguna imagen - " + dir / "a.gif");
+    EXPECT_FALSE(visor.Visible());
+  }
+  EXPECT_FALSE(Convertir(dir / "v.qim"));
+  EXPECT_FALSE(prueba::Existe(dir / "v.qim"));
 }
 
 TEST_F(GIF, GaugeRoundsHalvesToEven) {
@@ -291,10 +355,22 @@ TEST_F(GIF, NameWithoutADotIsOpenedWithGif) {
   EXPECT_EQ(e.visor().Titulo(), MayusculasAscii(dir / "dibujo"));
 }
 
-TEST_F(GIF, NameIsKeptUpTo255Characters) {
-  const std::string largo = dir / (std::string(300, 'n') + ".gif");
-  EXPECT_FALSE(Cargar(largo));
-  EXPECT_EQ(FormatoGIF::estado().NombreFuente, largo.substr(0, 255));
+TEST_F(GIF, TheWholePathIsKept) {
+  // A path of more than 255 characters: folders of 200 and 100 letters.
+  const std::filesystem::path carpeta = dir.Ruta() / std::string(200, 'c') / std::string(100, 'd');
+  std::filesystem::create_directories(carpeta);
+  const std::string largo = (carpeta / "dibujo.gif").string();
+  ASSERT_GT(largo.size(), 300u);
+  {
+    std::ofstream f(largo, std::ios::binary);
+    const Bytes b = gif::ArchivoGIF(2, 1, {1, 0}, 2);
+    f.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+  }
+  ASSERT_TRUE(Cargar(largo));
+  EXPECT_EQ(FormatoGIF::estado().NombreFuente, largo);
+  EXPECT_EQ(e.visor().Titulo(), MayusculasAscii(largo));
+  ASSERT_TRUE(Convertir(dir / "l.qim"));
+  EXPECT_EQ(PixelesQIM(prueba::LeerTodo(dir / "l.qim")), (Bytes{1, 0}));
 }
 
 TEST_F(GIF, OpenAndSignatureFailuresShowOneMessage) {
@@ -344,7 +420,18 @@ TEST_F(GIF, ConvertsA320By200ImageTo65280Bytes) {
   EXPECT_EQ(PaletaActual.tabla, p);
   EXPECT_FALSE(e.indicador.Visible());
   EXPECT_EQ(e.indicador.Valores().back(), 100);
-  EXPECT_FALSE(FormatoGIF::estado().escribiendo);
+}
+
+TEST_F(GIF, ConversionRefusesASourceReplacedSinceTheLoad) {
+  // Another picture of the same size and header renamed into its place.
+  const std::string ruta = dir.Escribir("a.gif", gif::ArchivoGIF(2, 2, {1, 2, 3, 0}, 2));
+  ASSERT_TRUE(Cargar(ruta));
+  std::filesystem::rename(dir.Escribir("b.gif", gif::ArchivoGIF(2, 2, {3, 2, 1, 0}, 2)), ruta);
+  EXPECT_FALSE(Convertir(dir / "a.qim"));
+  ASSERT_EQ(e.cajas.Mostradas().size(), 1u);
+  EXPECT_EQ(e.cajas.Mostradas()[0].texto, "La imagen GIF ha cambiado desde que se cargó.");
+  EXPECT_FALSE(prueba::Existe(dir / "a.qim"));
+  EXPECT_FALSE(e.indicador.Visible());
 }
 
 TEST_F(GIF, ConversionTakesBitsFromTheCodeSizeAndRowsInDisplayOrder) {
@@ -369,17 +456,10 @@ TEST_F(GIF, FailedConversionLeavesNoTargetAndTheNextLoadDraws) {
   dir.Escribir("a.gif", corto);
   EXPECT_FALSE(Convertir(dir / "x.qim"));
   EXPECT_FALSE(prueba::Existe(dir / "x.qim"));
-  EXPECT_FALSE(FormatoGIF::estado().escribiendo);
 
   e.NuevoVisor();
   ASSERT_TRUE(CargarBytes(gif::ArchivoGIF(2, 1, {1, 2}, 2)));
   EXPECT_EQ(Pixeles(), (Bytes{1, 2}));
-}
-
-TEST_F(GIF, OpenDialogTurnsWritingModeOff) {
-  FormatoGIF::estado().escribiendo = true;
-  FormatoGIF::SalidaAlVisor();
-  EXPECT_FALSE(FormatoGIF::estado().escribiendo);
 }
 
 }  // namespace

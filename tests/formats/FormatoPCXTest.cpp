@@ -116,8 +116,8 @@ class PCX : public ::testing::Test {
   }
   Bytes Linea(std::size_t n) {
     FormatoPCX::LeerLineaPCX();
-    const auto& l = FormatoPCX::estado().linea;
-    return Bytes(l.begin(), l.begin() + static_cast<std::ptrdiff_t>(n));
+    const std::uint8_t* l = FormatoPCX::estado().decodificador->Linea();
+    return Bytes(l, l + n);
   }
   const Bitmap& Dibujo() { return *e.visor().Indexada(); }
 
@@ -133,10 +133,16 @@ struct CasoCabecera {
 TEST_F(PCX, HeaderCheckDecidesTheLayout) {
   const char* kNoValido = "This is not a valid PCX image file.";
   const char* kFormato = "PCX file is in wrong format - It must be a CGA, EGA, VGA, or MCGA image";
+  // Indexed (1, 2, 4 or 8 bits in one plane, 1 bit in 2 to 4 planes) and
+  // true colour (3 or 4 planes of 8 bits) are drawn; the rest refused.
   const CasoCabecera casos[] = {
-      {10, 1, 1, 8, nullptr},   {10, 1, 4, 1, nullptr},  {10, 1, 1, 4, kFormato},
-      {10, 1, 3, 8, kFormato},  {10, 1, 1, 1, kFormato}, {10, 0, 1, 8, kNoValido},
-      {11, 1, 1, 8, kNoValido}, {0, 1, 4, 1, kNoValido},
+      {10, 1, 1, 8, nullptr},   {10, 1, 4, 1, nullptr},   {10, 1, 1, 4, nullptr},
+      {10, 1, 3, 8, nullptr},   {10, 1, 4, 8, nullptr},   {10, 1, 1, 1, nullptr},
+      {10, 1, 1, 2, nullptr},   {10, 1, 2, 1, nullptr},   {10, 1, 3, 1, nullptr},
+      {10, 1, 2, 8, kFormato},  {10, 1, 4, 2, kFormato},  {10, 1, 2, 2, kFormato},
+      {10, 1, 5, 1, kFormato},  {10, 1, 1, 3, kFormato},  {10, 1, 1, 24, kFormato},
+      {10, 1, 4, 4, kFormato},  {10, 0, 1, 8, kNoValido}, {11, 1, 1, 8, kNoValido},
+      {0, 1, 4, 1, kNoValido},
   };
   for (const CasoCabecera& c : casos) {
     Cabecera cab;
@@ -205,9 +211,9 @@ TEST_F(PCX, RunsCrossIntoTheNextLine) {
   const std::string ruta = dir.Escribir("x.pcx", ArchivoPCX(c, datos));
   Abrir(ruta);
   EXPECT_EQ(Linea(10), (Bytes{1, 2, 3, 4, 5, 6, 7, 8, 7, 7}));
-  EXPECT_EQ(FormatoPCX::estado().arrastre, 3);
+  EXPECT_EQ(FormatoPCX::estado().decodificador->Arrastre(), 3);
   EXPECT_EQ(Linea(10), (Bytes{7, 7, 7, 20, 21, 22, 23, 24, 25, 26}));
-  EXPECT_EQ(FormatoPCX::estado().arrastre, 0);
+  EXPECT_EQ(FormatoPCX::estado().decodificador->Arrastre(), 0);
 
   // Drawing and converting give the same rows.
   ASSERT_TRUE(Cargar(ruta));
@@ -224,7 +230,7 @@ TEST_F(PCX, RunOfZeroAndLiteralsAbove191) {
       dir.Escribir("r.pcx", ArchivoPCX(De256(6, 1, 3), {9, 0xC0, 0x55, 0xC1, 0xC8, 0x05, 0xC3, 0xFF}));
   Abrir(ruta);
   EXPECT_EQ(Linea(6), (Bytes{9, 200, 5, 255, 255, 255}));
-  EXPECT_EQ(FormatoPCX::estado().arrastre, 0);
+  EXPECT_EQ(FormatoPCX::estado().decodificador->Arrastre(), 0);
 }
 
 TEST_F(PCX, PaddingBytesOfALineAreNeitherShownNorConverted) {
@@ -424,8 +430,8 @@ TEST_F(PCX, ConversionFailuresLeaveNoTarget) {
   Bytes otra_cabecera = ArchivoPCX(De256(2, 2, 3), {1, 2, 3, 4});
   otra_cabecera[4] = 1;  // Xmin
   const Caso casos[] = {
-      {"source cut", ArchivoPCX(De256(2, 2, 3), {1, 2, 3}), "Read beyond end of file."},
-      {"source no longer PCX", Bytes(200, 0), "This is not a valid PCX image file."},
+      {"source cut", ArchivoPCX(De256(2, 2, 3), {1, 2, 3}), "La imagen PCX ha cambiado desde que se cargó."},
+      {"source no longer PCX", Bytes(200, 0), "La imagen PCX ha cambiado desde que se cargó."},
       {"source changed", otra_cabecera, "La imagen PCX ha cambiado desde que se cargó."},
   };
   for (const Caso& c : casos) {
@@ -437,6 +443,18 @@ TEST_F(PCX, ConversionFailuresLeaveNoTarget) {
     EXPECT_FALSE(prueba::Existe(dir / "s.qim")) << c.caso;
     EXPECT_FALSE(e.indicador.Visible()) << c.caso;
   }
+}
+
+TEST_F(PCX, ConversionRefusesASourceReplacedSinceTheLoad) {
+  // Same header and size, other pixels, renamed into its place.
+  const std::string ruta = dir.Escribir("s.pcx", ArchivoPCX(De256(2, 2, 3), {1, 2, 3, 4}));
+  ASSERT_TRUE(Cargar(ruta));
+  std::filesystem::rename(dir.Escribir("t.pcx", ArchivoPCX(De256(2, 2, 3), {4, 3, 2, 1})), ruta);
+  e.cajas.Olvidar();
+  EXPECT_FALSE(Convertir(dir / "s.qim"));
+  ASSERT_EQ(e.cajas.Mostradas().size(), 1u);
+  EXPECT_EQ(e.cajas.Mostradas()[0].texto, "La imagen PCX ha cambiado desde que se cargó.");
+  EXPECT_FALSE(prueba::Existe(dir / "s.qim"));
 }
 
 // The published test suites, where they are present.
@@ -483,8 +501,7 @@ TEST_F(PCXPublicos, OddStrideAndSixteenColourSamples) {
 }
 
 TEST_F(PCXPublicos, InvalidSamplesAreRefusedWithOneMessage) {
-  for (const char* f : {"pillow/01r_00.pcx", "pillow/ossfuzz-4836216264589312.pcx",
-                        "image-rs/images/pcx/images/24bit.pcx", "twelvemonkeys/pcx/animals.pcx"}) {
+  for (const char* f : {"pillow/01r_00.pcx", "pillow/ossfuzz-4836216264589312.pcx"}) {
     e.cajas.Olvidar();
     EXPECT_FALSE(Cargar(Ruta(f))) << f;
     EXPECT_EQ(e.cajas.Mostradas().size(), 1u) << f;
