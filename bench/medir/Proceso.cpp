@@ -6,6 +6,7 @@
 //
 // Usage: imagiro_proceso [PARES]   (default 21 pairs)
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -30,6 +31,10 @@ namespace {
 namespace fs = std::filesystem;
 using Orden = std::vector<std::string>;
 
+// The processor time, user and system, of the last run (its own processes
+// included), in milliseconds.
+double g_cpu = 0;
+
 // Runs `orden` with its standard output in `salida` (or /dev/null) and its
 // errors discarded; the wall time in milliseconds, or nothing when it failed.
 std::optional<double> Correr(const Orden& orden, const std::string& salida = "/dev/null") {
@@ -46,8 +51,11 @@ std::optional<double> Correr(const Orden& orden, const std::string& salida = "/d
   posix_spawn_file_actions_destroy(&acciones);
   if (r != 0) return std::nullopt;
   int estado = 0;
-  waitpid(pid, &estado, 0);
+  rusage uso{};
+  wait4(pid, &estado, 0, &uso);
   const auto fin = std::chrono::steady_clock::now();
+  g_cpu = static_cast<double>(uso.ru_utime.tv_sec + uso.ru_stime.tv_sec) * 1e3 +
+          static_cast<double>(uso.ru_utime.tv_usec + uso.ru_stime.tv_usec) / 1e3;
   if (!WIFEXITED(estado) || WEXITSTATUS(estado) != 0) return std::nullopt;
   return std::chrono::duration<double, std::milli>(fin - inicio).count();
 }
@@ -138,7 +146,7 @@ int Principal(int pares) {
               pares);
   for (const Clase& c : clases) {
     for (const std::int32_t lado : {512, 2048}) {
-      const std::string fichero = (dir / (std::string("f") + std::to_string(lado) + "." + c.extension)).string();
+      const std::string fichero = (dir / ("f" + std::to_string(lado) + "." + c.extension)).string();
       Escribir(fichero, c.escribir(EntradaDe(lado)));
       for (Orden peer : c.pares) {
         const std::string nombre = peer[0];
@@ -166,7 +174,7 @@ int Principal(int pares) {
     const Octetos bytes = EscribirPCX8(EntradaDe(512));
     Orden uno = {cli, "convert", "-d", salida.string(), "-j", "1"};
     for (int i = 0; i < 1000; ++i) {
-      const std::string f = (lote / ("f" + std::to_string(i) + ".pcx")).string();
+      const std::string f = (lote / std::to_string(i)).string() + ".pcx";
       Escribir(f, bytes);
       uno.push_back(f);
     }
@@ -174,9 +182,19 @@ int Principal(int pares) {
     ocho[5] = "8";
     const Par p = Pares({ocho}, {uno}, std::max(3, pares / 4));
     const double razon = p.razon / 8;
+    // Processor time of each, for a machine that others share: when it is
+    // loaded, the wall time of 8 jobs says more about the load than about us.
+    std::vector<double> cpu_uno, cpu_ocho;
+    for (int i = 0; i < 3; ++i) {
+      if (Correr(uno)) cpu_uno.push_back(g_cpu);
+      if (Correr(ocho)) cpu_ocho.push_back(g_cpu);
+    }
     std::printf("1,000 PCX files of 512² to QIM: %.0f ms at one job, %.0f ms at 8 jobs; "
-                "8 jobs give %.2f × 8 × the one-job throughput (goal ≥ 0.7%s).\n",
-                p.otro, p.nuestro, razon, razon >= 0.7 ? "" : " !");
+                "8 jobs give %.2f × 8 × the one-job throughput (goal ≥ 0.7%s).\n"
+                "Processor time: %.0f ms at one job, %.0f ms at 8 jobs (%.2f of the work per file "
+                "at one job).\n",
+                p.otro, p.nuestro, razon, razon >= 0.7 ? "" : " !", Mediana(cpu_uno), Mediana(cpu_ocho),
+                Mediana(cpu_uno) / Mediana(cpu_ocho));
   }
   fs::remove_all(dir);
   return 0;
