@@ -9,23 +9,20 @@
 
 namespace imagiro {
 
-// Refuses when no picture of `formato` is loaded: "No hay ninguna imagen QIM
-// cargada".
-template <typename T>
-const T& ComprobarCargada(const std::optional<T>& cargada, Formato formato);
-
-// Refuses a source that is not the file loaded: "La imagen QIM ha cambiado
-// desde que se cargó".
-void ComprobarMismaFuente(const Archivo& fuente, const IdentidadArchivo& cargada, Formato formato);
-
 namespace detalle {
 [[noreturn]] void SinImagenCargada(Formato formato);
 }  // namespace detalle
 
+// Refuses when no picture of `formato` is loaded: "No hay ninguna imagen QIM
+// cargada".
 template <typename T>
 const T& ComprobarCargada(const std::optional<T>& cargada, Formato formato) {
   if (!cargada) detalle::SinImagenCargada(formato);
   return *cargada;
 }
+
+// Refuses a source that is not the file loaded: "La imagen QIM ha cambiado
+// desde que se cargó".
+void ComprobarMismaFuente(const Archivo& fuente, const IdentidadArchivo& cargada, Formato formato);
 
 }  // namespace imagiro
