@@ -1,7 +1,6 @@
 // 1, 4 and 8 bits: uncompressed rows or RLE.
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
 #include "codecs/BMPFilas.hpp"
 
@@ -22,29 +21,21 @@ void Fila4(const std::uint8_t* datos, std::uint8_t* destino, std::int32_t ancho)
   }
 }
 
-// 8 bits: a stored row is a bitmap row, padding included. Each block of rows
-// is read straight into its place in the bitmap; bottom-up blocks are then
-// turned over while they are still in the cache.
+// 8 bits: a stored row is a bitmap row, padding included, read straight
+// into its place: top-down files a block of rows at a time, bottom-up ones
+// a row at a time from the file's buffer, last row first.
 void Filas8(Archivo& f, const Geometria& g, Bitmap& bitmap, const Progreso& progreso) {
   f.Posicionar(g.inicio);
-  const std::size_t por_bloque = FilasPorBloque(g);
   const std::size_t relleno = g.paso - static_cast<std::size_t>(g.ancho);
-  std::vector<std::uint8_t> aparte(g.paso);
+  const std::size_t por_bloque = g.de_arriba_abajo ? FilasPorBloque(g) : 1;
   for (std::int32_t r = 0; r < g.alto;) {
     const auto n = static_cast<std::int32_t>(
         std::min<std::size_t>(por_bloque, static_cast<std::size_t>(g.alto - r)));
-    const std::int32_t arriba = g.de_arriba_abajo ? r : g.alto - r - n;
+    const std::int32_t y = FilaDestino(g, r);
     // A picture of width 0 has no bytes to read into.
-    if (g.paso != 0) f.LeerBloque(bitmap.Fila(arriba), static_cast<std::size_t>(n) * g.paso);
-    for (std::int32_t i = 0; g.paso != 0 && i < n; ++i) {
-      if (!g.de_arriba_abajo && i < n - 1 - i) {
-        std::uint8_t* a = bitmap.Fila(arriba + i);
-        std::uint8_t* b = bitmap.Fila(arriba + n - 1 - i);
-        std::memcpy(aparte.data(), a, g.paso);
-        std::memcpy(a, b, g.paso);
-        std::memcpy(b, aparte.data(), g.paso);
-      }
-      if (relleno != 0) std::memset(bitmap.Fila(arriba + i) + g.ancho, 0, relleno);
+    if (g.paso != 0) {
+      f.LeerBloque(bitmap.Fila(y), static_cast<std::size_t>(n) * g.paso);
+      for (std::int32_t i = 0; relleno != 0 && i < n; ++i) std::memset(bitmap.Fila(y + i) + g.ancho, 0, relleno);
     }
     for (std::int32_t i = 0; i < n; ++i) Avisar(progreso, ++r);
   }

@@ -1,5 +1,6 @@
 #include "pipeline/Pantalla.hpp"
 
+#include <cmath>
 #include <new>
 
 #include "color/Cuantizador.hpp"
@@ -117,10 +118,34 @@ bool EjecutarComando(const std::function<void()>& comando) {
   return false;
 }
 
+namespace {
+
+// The gauge after each row: Round(n × paso) of the 6-byte product. Away
+// from a half, the double product (within 1e-10 of it) rounds the same way;
+// near one, the 6-byte product decides.
+class AvanceIndicador {
+ public:
+  explicit AvanceIndicador(Real48 paso) : paso_(paso) {}
+
+  void operator()(std::int32_t n) const {
+    const double x = n * paso_.Valor();
+    if (x >= 0 && x <= 100 && std::abs(x - std::floor(x) - 0.5) > 1e-6) {
+      porciento().Progress(static_cast<std::int32_t>(std::lround(x)));
+    } else {
+      porciento().Progress(ValorProgreso(paso_, n));
+    }
+  }
+
+ private:
+  Real48 paso_;
+};
+
+}  // namespace
+
 codec::Progreso ProgresoEnIndicador(std::int64_t filas) {
   const Real48 paso = PasoProgreso(filas);
   porciento().Progress(0);
-  return [paso](std::int32_t n) { porciento().Progress(ValorProgreso(paso, n)); };
+  return AvanceIndicador(paso);
 }
 
 Bitmap CuantizarConIndicador(const ImagenColor& imagen) {

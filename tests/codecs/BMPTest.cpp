@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "comun/Ayuda.hpp"
 #include "runtime/Errores.hpp"
 
@@ -65,6 +67,41 @@ TEST(CodecBMP, ReadGivesThePictureAndTheColourCountRead) {
   otro.Asignar(dir.Escribir("b.bmp", {'B', 'A', 0, 0}));
   otro.Abrir();
   EXPECT_THROW(bmp::Leer(otro, {}), EImagenNoValida);
+}
+
+// No state shared between decodes: the same files read on four threads at
+// once give what one thread gives.
+TEST(CodecBMP, DecodesOnSeveralThreadsAtOnce) {
+  prueba::CarpetaTemporal dir;
+  Bytes b(54 + 1024, 0);
+  b[0] = 'B';
+  b[1] = 'M';
+  prueba::PonerLE32(b, 10, 54 + 1024);
+  prueba::PonerLE32(b, 14, 40);
+  prueba::PonerLE32(b, 18, 61);
+  prueba::PonerLE32(b, 22, 37);
+  prueba::PonerLE16(b, 26, 1);
+  prueba::PonerLE16(b, 28, 8);
+  for (int i = 0; i < 64 * 37; ++i) b.push_back(static_cast<std::uint8_t>(i * 7));
+  const std::string ruta = dir.Escribir("h.bmp", b);
+  auto leer = [&] {
+    Archivo f;
+    f.Asignar(ruta);
+    f.Abrir();
+    const codec::Leido l = bmp::Leer(f, {});
+    const Bitmap& m = std::get<Bitmap>(l.imagen);
+    return Bytes(m.Datos(), m.Datos() + m.Paso() * static_cast<std::size_t>(m.Alto()));
+  };
+  const Bytes esperado = leer();
+  std::vector<int> iguales(4, 0);
+  std::vector<std::thread> hilos;
+  for (std::size_t h = 0; h < iguales.size(); ++h) {
+    hilos.emplace_back([&, h] {
+      for (int vez = 0; vez < 50; ++vez) iguales[h] += leer() == esperado ? 1 : 0;
+    });
+  }
+  for (std::thread& t : hilos) t.join();
+  EXPECT_EQ(iguales, (std::vector<int>(4, 50)));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "runtime/Errores.hpp"
 #include "pipeline/Estado.hpp"
 #include "pipeline/SinPantalla.hpp"
+#include "real48/Real48.hpp"
 
 namespace imagiro {
 namespace {
@@ -33,6 +34,39 @@ TEST(Porciento, ShowsOnlyChangedValuesInside0To100) {
   EXPECT_EQ(porciento().Valor(), 100);
   porciento().Visible(true);
   EXPECT_TRUE(e.indicador.Visible());
+}
+
+// The gauge a codec's rows move: 0 first, then Round(n × 100 / rows) of the
+// 6-byte real, halves away from zero, row by row.
+TEST(ProgresoEnIndicador, MovesTheGaugeAsTheSixByteProductRounds) {
+  EntornoSinPantalla e;
+  porciento().Progress(50);
+  e.indicador.Olvidar();
+  codec::Progreso avance = ProgresoEnIndicador(3);
+  for (std::int32_t n = 1; n <= 3; ++n) avance(n);
+  EXPECT_EQ(e.indicador.Valores(), (std::vector<std::int32_t>{0, 33, 67, 100}));
+
+  // 512 rows: row 64 gives 12.5, shown as 13.
+  std::vector<std::int32_t> tras;
+  avance = ProgresoEnIndicador(512);
+  for (std::int32_t n = 1; n <= 512; ++n) {
+    avance(n);
+    tras.push_back(porciento().Valor());
+  }
+  EXPECT_EQ(tras[63], 13);
+  EXPECT_EQ(tras[62], 12);
+  EXPECT_EQ(tras.back(), 100);
+
+  // Every row of every height up to 3000 against the 6-byte product itself.
+  for (std::int64_t filas = 1; filas <= 3000; ++filas) {
+    avance = ProgresoEnIndicador(filas);
+    const Real48 paso = PasoProgreso(filas);
+    for (std::int32_t n = 1; n <= filas; ++n) {
+      avance(n);
+      ASSERT_EQ(porciento().Valor(), ValorProgreso(paso, n)) << n << " of " << filas;
+    }
+  }
+  EXPECT_THROW(ProgresoEnIndicador(0), EErrorAritmetico);
 }
 
 TEST(Visor, SetUpAndCompletionFollowTheDrawingPattern) {
