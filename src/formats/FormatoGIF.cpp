@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
 
 #include "runtime/Errores.hpp"
 #include "pipeline/Estado.hpp"
@@ -75,7 +76,9 @@ void CargarGIF(const std::string& nombre) {
   g.NombreFuente = nombre;
   g.identidad = {};
   g.ultimo_error = 0;
+  g.solo_cabecera = false;
   AbrirGIF(nombre);
+  g.solo_cabecera = !g.abiertos.hay_imagen;
   ComprobarImagen();
   DecodificarGIF();
   g.identidad = g.fuente.Identidad();
@@ -85,8 +88,11 @@ void CargarGIF(const std::string& nombre) {
   porciento().Progress(100);
   porciento().Visible(false);
   FVerimagen().Mostrar();
+  g.solo_cabecera = g.danada;
   if (g.danada) Terminar(codec::gif::MensajeDanada(g.NombreFuente));
 }
+
+bool SoloCabecera() { return g_estado.solo_cabecera; }
 
 void AbrirGIF(const std::string& nombre) {
   AbrirArchivo(nombre);
@@ -105,7 +111,7 @@ void PrepararGIF() {
   g.bitmap = codec::gif::Lienzo(g.abiertos);
 }
 
-void DecodificarGIF(bool dibujando) {
+void DecodificarGIF(bool dibujando, const codec::Progreso& fila_hecha) {
   Estado& g = g_estado;
   if (dibujando) {
     PrepararGIF();
@@ -118,7 +124,11 @@ void DecodificarGIF(bool dibujando) {
   g.paso = PasoProgreso(g.abiertos.cabecera.AltoPantalla);
   porciento().Visible(true);
   porciento().Progress(0);
-  g.danada = !con_datos || !decodificador.Decodificar(g.fuente, g.abiertos, g.bitmap, EmitirLineaGIF);
+  const auto fila = [&](std::int32_t filas) {
+    EmitirLineaGIF(filas);
+    if (fila_hecha) fila_hecha(filas);
+  };
+  g.danada = !con_datos || !decodificador.Decodificar(g.fuente, g.abiertos, g.bitmap, fila);
 }
 
 void EmitirLineaGIF(std::int32_t filas) {
@@ -142,14 +152,25 @@ void GIFaQIM(const std::string& destino) {
   ComprobarImagen();
   PaletaActual.tabla = CrearPaletaGIF();
   porciento().Progress(0);
-  DecodificarGIF(false);
+  // Rows go to the target as they become final: each one as it is decoded
+  // when the image is not interlaced, all at the end when it is. The header
+  // waits for the code size. A damaged file leaves nothing behind.
+  std::optional<codec::qim::Escritor> qim;
+  std::int32_t escritas = 0;
+  const auto escribir = [&](std::int32_t hasta) {
+    if (!qim) qim.emplace(destino, g.bitmap.Ancho(), g.bitmap.Alto(), g.minimo, PaletaActual.tabla);
+    if (hasta > escritas) qim->EscribirFilas(g.bitmap.Fila(escritas), hasta - escritas, g.bitmap.Paso());
+    escritas = std::max(escritas, hasta);
+  };
+  DecodificarGIF(false, [&](std::int32_t filas) {
+    if (!g.abiertos.entrelazada) escribir(std::min(filas, g.bitmap.Alto()));
+  });
   g.fuente.Descartar();
   if (g.danada) Terminar(codec::gif::MensajeDanada(g.NombreFuente));
-  codec::qim::Escritor qim(destino, g.bitmap.Ancho(), g.bitmap.Alto(), g.minimo, PaletaActual.tabla);
-  qim.EscribirFilas(g.bitmap.Datos(), g.bitmap.Alto(), g.bitmap.Paso());
+  escribir(g.bitmap.Alto());
   g.bitmap = {};
   porciento().Visible(false);
-  qim.Terminar();
+  qim->Terminar();
 }
 
 }  // namespace imagiro::FormatoGIF

@@ -24,6 +24,7 @@ struct Estado {
   std::uint8_t minimo = 0;   // LZW minimum code size of the last image
   int ultimo_error = 0;      // number of the last check reported to ErrorGIF
   bool danada = false;       // the last decoding stopped on broken or missing data
+  bool solo_cabecera = false;  // the last load read the header but showed no whole picture
   // The picture: the logical screen, one palette index per pixel.
   Bitmap bitmap;
 };
@@ -33,14 +34,18 @@ void Reiniciar();
 void CargarGIF(const std::string& nombre);
 void AbrirGIF(const std::string& nombre);
 // Decodes the image into the picture, moving the gauge; in drawing mode it
-// prepares the viewer first.
-void DecodificarGIF(bool dibujando = true);
+// prepares the viewer first. `fila_hecha`, when given, after each row with
+// the rows done.
+void DecodificarGIF(bool dibujando = true, const codec::Progreso& fila_hecha = {});
 void PrepararGIF();
 Paleta CrearPaletaGIF();
 // A row of the picture is complete: the gauge moves.
 void EmitirLineaGIF(std::int32_t filas);
 void ErrorGIF(int numero);
 void InfoGIF();
+// Whether the last load ended on a damaged file or one without an image,
+// its header read whole.
+bool SoloCabecera();
 void GIFaQIM(const std::string& destino);
 // Drops the picture a conversion abandoned half-way left behind (the open
 // dialog calls it on showing).

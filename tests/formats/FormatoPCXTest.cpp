@@ -297,6 +297,82 @@ TEST_F(PCX, SixteenColoursAreDrawnAndConvertedFromTheirPlanes) {
   EXPECT_EQ(Bytes(qim.begin() + 1280, qim.end()), Fila(Dibujo(), 0));
 }
 
+// The header's 16 colours in the cases below: entry i is (16i, 200, 255 − 16i).
+ColorRGB DelMapa(int i) {
+  return {static_cast<std::uint8_t>(16 * i), 200, static_cast<std::uint8_t>(255 - 16 * i)};
+}
+
+TEST_F(PCX, EveryPlaneLayoutIsDrawnAndConvertedToItsColours) {
+  const ColorRGB kN{0, 0, 0}, kB{255, 255, 255};
+  const auto M = DelMapa;
+  struct Caso {
+    const char* caso;
+    std::uint8_t bits, planos;
+    std::int16_t ancho;
+    Bytes linea;  // one decoded scan line, plane after plane
+    std::vector<ColorRGB> colores;
+    std::uint8_t bits_qim;
+  };
+  const Caso casos[] = {
+      // Where the peers differ, the format's own colours for one bit: 0 black,
+      // 1 white, whatever the header holds. Pillow shows black and white;
+      // ImageMagick white for 0 and black for 1; pcxtoppm the header's two
+      // colours (black and white when they are equal).
+      {"1 x 1", 1, 1, 8, {0b10110010}, {kB, kN, kB, kB, kN, kN, kB, kN}, 1},
+      // ImageMagick and pcxtoppm take the header's first 4 colours, not the
+      // CGA background and palette bits; Pillow refuses the file.
+      {"2 x 1", 2, 1, 8, {0b00011011, 0b11100100}, {M(0), M(1), M(2), M(3), M(3), M(2), M(1), M(0)}, 2},
+      {"4 x 1", 4, 1, 16, {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF},
+       {M(0), M(1), M(2), M(3), M(4), M(5), M(6), M(7), M(8), M(9), M(10), M(11), M(12), M(13), M(14), M(15)}, 4},
+      // Bit p of an index from plane p.
+      {"1 x 2", 1, 2, 8, {0b11110000, 0b11001100}, {M(3), M(3), M(1), M(1), M(2), M(2), M(0), M(0)}, 2},
+      {"1 x 3", 1, 3, 8, {0b11110000, 0b11001100, 0b10101010},
+       {M(7), M(3), M(5), M(1), M(6), M(2), M(4), M(0)}, 3},
+      {"8 x 3", 8, 3, 2, {10, 20, 30, 40, 50, 60}, {{10, 30, 50}, {20, 40, 60}}, 8},
+      // The fourth plane is not shown: ImageMagick shows the first three as
+      // they are; pcxtoppm scales them by the fourth; Pillow refuses.
+      {"8 x 4", 8, 4, 2, {10, 20, 30, 40, 50, 60, 0, 128}, {{10, 30, 50}, {20, 40, 60}}, 8},
+  };
+  for (const Caso& c : casos) {
+    Cabecera cab;
+    cab.bits = c.bits;
+    cab.planos = c.planos;
+    cab.xmax = static_cast<std::int16_t>(c.ancho - 1);
+    cab.bytes_linea = static_cast<std::uint16_t>(c.linea.size() / c.planos);
+    Bytes archivo = cab.Datos();
+    for (int i = 0; i < 16; ++i) {
+      const ColorRGB m = M(i);
+      archivo[16 + 3 * i] = m.r, archivo[17 + 3 * i] = m.g, archivo[18 + 3 * i] = m.b;
+    }
+    const Bytes lineas = Literales(c.linea);
+    archivo.insert(archivo.end(), lineas.begin(), lineas.end());
+    ASSERT_TRUE(Cargar(dir.Escribir("capas.pcx", archivo))) << c.caso;
+    std::vector<ColorRGB> vistos;
+    for (std::int32_t x = 0; x < c.ancho; ++x) {
+      if (const Bitmap* b = e.visor().Indexada()) {
+        vistos.push_back(b->PaletaAdjunta()[b->Pixel(x, 0)]);
+      } else {
+        const std::uint32_t v = e.visor().Color()->Pixel(x, 0);
+        vistos.push_back({static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8),
+                          static_cast<std::uint8_t>(v)});
+      }
+    }
+    EXPECT_EQ(vistos, c.colores) << c.caso;
+    EXPECT_EQ(e.visor().Color() != nullptr, c.bits == 8) << c.caso;
+
+    ASSERT_TRUE(Convertir(dir / "capas.qim")) << c.caso;
+    const Bytes qim = prueba::LeerTodo(dir / "capas.qim");
+    ASSERT_EQ(qim.size(), 1280u + static_cast<std::size_t>(c.ancho)) << c.caso;
+    EXPECT_EQ(qim[14], c.bits_qim) << c.caso;
+    std::vector<ColorRGB> en_qim;
+    for (std::int32_t x = 0; x < c.ancho; ++x) {
+      const std::size_t i = 512 + 3 * std::size_t{qim[1280 + static_cast<std::size_t>(x)]};
+      en_qim.push_back({qim[i], qim[i + 1], qim[i + 2]});
+    }
+    EXPECT_EQ(en_qim, c.colores) << c.caso;
+  }
+}
+
 TEST_F(PCX, ListingHas16LinesWithSignedFields) {
   Cabecera c = De256(1, 1, 3);
   c.xmin = -1;
@@ -372,6 +448,14 @@ TEST_F(PCX, EachFailureShowsOneMessageAndDrawsNothing) {
   planos_cortos.bits = 1;
   planos_cortos.xmax = 16;  // 17 pixels in planes of 2 bytes
   planos_cortos.bytes_linea = 2;
+  Cabecera color_corta = De256(3, 1, 3);
+  color_corta.planos = 3;
+  color_corta.bytes_linea = 2;  // 3 pixels in planes of 2 bytes
+  Cabecera mono_corta = De256(9, 1, 3);
+  mono_corta.bits = 1;
+  mono_corta.bytes_linea = 1;  // 9 pixels in 8 bits
+  Cabecera color_cortada = De256(4, 4, 3);
+  color_cortada.planos = 4;
   const std::string kFin = "Read beyond end of file.";
   const Fallo casos[] = {
       {"header cut", Bytes(bueno.begin(), bueno.begin() + 100), Tipo::Advertencia, "Error reading file - "},
@@ -391,6 +475,11 @@ TEST_F(PCX, EachFailureShowsOneMessageAndDrawsNothing) {
        "Las líneas de la imagen PCX son más cortas que su anchura."},
       {"planes shorter than the width", ArchivoPCX(planos_cortos, Bytes(8, 0)), Tipo::Error,
        "Las líneas de la imagen PCX son más cortas que su anchura."},
+      {"true-colour planes shorter than the width", ArchivoPCX(color_corta, Bytes(6, 0)), Tipo::Error,
+       "Las líneas de la imagen PCX son más cortas que su anchura."},
+      {"one bit, a line shorter than the width", ArchivoPCX(mono_corta, Bytes(1, 0)), Tipo::Error,
+       "Las líneas de la imagen PCX son más cortas que su anchura."},
+      {"true colour, lines cut", ArchivoPCX(color_cortada, Bytes(60, 1)), Tipo::Error, kFin},
   };
   for (const Fallo& c : casos) {
     e.cajas.Olvidar();

@@ -3,7 +3,6 @@
 // that is not installed skips its part.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <sstream>
