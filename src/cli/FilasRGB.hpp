@@ -2,6 +2,7 @@
 // picture the viewer shows.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -15,13 +16,14 @@ class FilasRGB {
   explicit FilasRGB(const ImagenMostrada& imagen);
   std::int32_t Ancho() const { return indexada_ ? indexada_->Ancho() : color_->Ancho(); }
   std::int32_t Alto() const { return indexada_ ? indexada_->Alto() : color_->Alto(); }
-  std::size_t BytesFila() const { return fila_.size(); }
+  std::size_t BytesFila() const { return fila_.size() - 1; }
   // Row y; valid until the next call.
   const std::uint8_t* Fila(std::int32_t y);
 
  private:
   const Bitmap* indexada_;
   const ImagenColor* color_;
+  std::array<std::uint32_t, 256> tabla_{};  // the palette, each entry the bytes R, G, B, 0
   std::vector<std::uint8_t> fila_;
 };
 
