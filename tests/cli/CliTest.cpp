@@ -1,6 +1,7 @@
 #include "cli/Orden.hpp"
 
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <sys/wait.h>
 
 #include <QImage>
@@ -80,7 +81,11 @@ TEST(Cli, ExitStatusesAndMessages) {
 
 TEST(Cli, HelpAndVersion) {
   EXPECT_EQ(Ejecutar({"--help"}).estado, 0);
-  EXPECT_NE(Ejecutar({"--help"}).salida.find("convert ORIGEN DESTINO"), std::string::npos);
+  for (const char* uso : {"info FICHERO", "render FICHERO SALIDA", "miniatura [-s TAMANO] FICHERO SALIDA",
+                          "convert ORIGEN DESTINO", "convert ORIGEN... -d CARPETA"}) {
+    EXPECT_NE(Ejecutar({"--help"}).salida.find(uso), std::string::npos) << uso;
+  }
+  EXPECT_EQ(Ejecutar({"convert", "-h"}).salida, Ejecutar({"--help"}).salida);
   EXPECT_EQ(Ejecutar({"--version"}).salida, std::string("imagiro-cli ") + IMAGIRO_VERSION + "\n");
 }
 
@@ -98,6 +103,17 @@ TEST(Cli, TheProgramReturnsTheStatusToTheShell) {
     ASSERT_TRUE(WIFEXITED(r));
     EXPECT_EQ(WEXITSTATUS(r), estado) << orden;
   }
+}
+
+TEST(Cli, TheProgramLinksNoQt) {
+  FILE* ldd = ::popen((std::string("ldd ") + IMAGIRO_CLI).c_str(), "r");
+  ASSERT_NE(ldd, nullptr);
+  std::string bibliotecas;
+  char linea[512];
+  while (std::fgets(linea, sizeof linea, ldd) != nullptr) bibliotecas += linea;
+  ASSERT_EQ(::pclose(ldd), 0);
+  EXPECT_NE(bibliotecas.find("libspng"), std::string::npos) << bibliotecas;
+  EXPECT_EQ(bibliotecas.find("libQt"), std::string::npos) << bibliotecas;
 }
 
 }  // namespace
