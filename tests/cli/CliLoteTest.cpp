@@ -86,7 +86,7 @@ TEST_F(CliLote, AllGoodIsSilentAndExitsZero) {
   EXPECT_TRUE(prueba::Existe(dir_ / "mgif.qim"));
 }
 
-TEST_F(CliLote, QIMToPCXAndPICAndTheSourcesThatCannotGoThere) {
+TEST_F(CliLote, QIMToPCXAndToPICWithItsOptionsAndTheSourcesThatCannotGoThere) {
   const std::string qim = dir_.Escribir("q.qim", prueba::Muestra(Formato::QIM, 5, 4));
   const auto r = Ejecutar({"convert", qim, buenos_[0], buenos_[1], "-a", "PCX", "-d", dir_ / "", "-j", "2"});
   EXPECT_EQ(r.estado, 1);
@@ -94,6 +94,19 @@ TEST_F(CliLote, QIMToPCXAndPICAndTheSourcesThatCannotGoThere) {
                            "imagiro-cli: " + buenos_[1] + ": no hay conversion de PCX a PCX\n");
   ASSERT_EQ(Ejecutar({"convert", qim, dir_ / "ref.pcx"}).estado, 0);
   EXPECT_EQ(prueba::LeerTodo(dir_ / "q.pcx"), prueba::LeerTodo(dir_ / "ref.pcx"));
+
+  Bytes cabecera(512);
+  cabecera[9] = 'P';
+  cabecera[10] = 'I';
+  cabecera[11] = 'C';
+  const std::string plantilla = dir_.Escribir("t.era", cabecera);
+  ASSERT_EQ(Ejecutar({"convert", qim, "-a", "pic", "--formula", "americana", "--plantilla", plantilla, "-d",
+                      dir_ / ""}).estado,
+            0);
+  ASSERT_EQ(Ejecutar({"convert", qim, dir_ / "ref.pic", "--formula", "americana", "--plantilla", plantilla}).estado, 0);
+  EXPECT_EQ(prueba::LeerTodo(dir_ / "q.pic"), prueba::LeerTodo(dir_ / "ref.pic"));
+  ASSERT_EQ(Ejecutar({"convert", qim, dir_ / "europea.pic", "--plantilla", plantilla}).estado, 0);
+  EXPECT_NE(prueba::LeerTodo(dir_ / "q.pic"), prueba::LeerTodo(dir_ / "europea.pic"));
 }
 
 TEST_F(CliLote, TwoSourcesOfOneTargetWriteTheFirst) {
