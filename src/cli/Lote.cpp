@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <sstream>
 
@@ -184,6 +185,17 @@ std::string Interrumpido(const Tarea& t, int estado) {
   return s.str();
 }
 
+// A job that has closed its pipe: it is waited for, and a file it left half
+// done is reported.
+void Acabar(Trabajo& t, const std::vector<Tarea>& tareas, Informe& informe) {
+  ::close(t.fd);
+  t.fd = -1;
+  int estado = 0;
+  while (::waitpid(t.pid, &estado, 0) < 0 && errno == EINTR) {
+  }
+  if (t.en_curso) informe.Fallo(Interrumpido(tareas[*t.en_curso], estado));
+}
+
 void EnProcesos(const std::vector<Tarea>& tareas, const OpcionesPIC& pic, int trabajos,
                 Informe& informe) {
   void* compartida = ::mmap(nullptr, sizeof(std::atomic<std::uint32_t>), PROT_READ | PROT_WRITE,
@@ -226,15 +238,12 @@ void EnProcesos(const std::vector<Tarea>& tareas, const OpcionesPIC& pic, int tr
         Leer(t, tareas, informe);
         continue;
       }
-      ::close(t.fd);
-      t.fd = -1;
+      Acabar(t, tareas, informe);
       --abiertos;
-      int estado = 0;
-      while (::waitpid(t.pid, &estado, 0) < 0 && errno == EINTR) {
-      }
-      t.pid = -1;
-      if (t.en_curso) informe.Fallo(Interrumpido(tareas[*t.en_curso], estado));
     }
+  }
+  for (Trabajo& t : trabajando) {
+    if (t.fd >= 0) Acabar(t, tareas, informe);
   }
   ::munmap(compartida, sizeof(std::atomic<std::uint32_t>));
 }
