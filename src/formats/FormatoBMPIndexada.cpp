@@ -62,7 +62,8 @@ void Filas8(const Geometria& g, Bitmap& bitmap, Real48 paso) {
     const std::int32_t arriba = g.de_arriba_abajo ? r : g.alto - r - n;
     f.LeerBloque(bitmap.Fila(arriba), static_cast<std::size_t>(n) * g.paso);
     for (std::int32_t i = 0; i < n; ++i) {
-      if (!g.de_arriba_abajo && i < n - 1 - i) {
+      // Rows of a picture of width 0 have no bytes to turn over.
+      if (!g.de_arriba_abajo && g.paso > 0 && i < n - 1 - i) {
         std::uint8_t* a = bitmap.Fila(arriba + i);
         std::uint8_t* b = bitmap.Fila(arriba + n - 1 - i);
         std::memcpy(aparte.data(), a, g.paso);
