@@ -1,11 +1,14 @@
 // convert ORIGEN... -d CARPETA: many files, side by side, each whole or not
 // at all, one line for each that fails.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <set>
 
 #include "cli/Orden.hpp"
@@ -177,6 +180,53 @@ TEST_F(CliLote, AProgressBarOnATerminalOnly) {
   EXPECT_NE(terminal.find("\r[##############################] 6/6"), std::string::npos) << terminal;
   EXPECT_TRUE(terminal.ends_with("\r\033[K")) << terminal;
   EXPECT_EQ(Ejecutar(args).errores, "");
+}
+
+// The processes a process has started.
+std::vector<pid_t> Hijos(pid_t pid) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+  std::vector<pid_t> hijos;
+  for (pid_t h; f >> h;) hijos.push_back(h);
+  return hijos;
+}
+
+// A job killed on its file (here one stuck opening a FIFO): that file gets
+// its line, the others are written.
+TEST_F(CliLote, AJobKilledOnItsFileIsOneLineAndTheOthersGoOn) {
+  const std::string fifo = dir_ / "atasco.qim";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string qim = dir_.Escribir("q.qim", prueba::Muestra(Formato::QIM, 5, 4));
+  fs::create_directory(dir_.Ruta() / "s");
+  const std::string errores = dir_ / "errores";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int fd = ::open(errores.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(fd, 2);
+    ::execl(IMAGIRO_CLI, IMAGIRO_CLI, "convert", "-j", "2", "-a", "pcx", fifo.c_str(), qim.c_str(), "-d",
+            (dir_ / "s").c_str(), nullptr);
+    ::_exit(127);
+  }
+  // Wait for the job that is stuck, alone once the other has written its file.
+  std::vector<pid_t> hijos;
+  for (int i = 0; i < 500 && !(prueba::Existe(dir_ / "s/q.pcx") && (hijos = Hijos(pid)).size() == 1); ++i) {
+    ::usleep(10000);
+  }
+  if (hijos.size() != 1) {
+    for (const pid_t h : Hijos(pid)) ::kill(h, SIGKILL);
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    FAIL() << "the stuck job was not found";
+  }
+  ::kill(hijos[0], SIGKILL);
+  int estado = 0;
+  ASSERT_EQ(::waitpid(pid, &estado, 0), pid);
+  ASSERT_TRUE(WIFEXITED(estado));
+  EXPECT_EQ(WEXITSTATUS(estado), 1);
+  const Bytes e = prueba::LeerTodo(errores);
+  EXPECT_EQ(std::string(e.begin(), e.end()), "imagiro-cli: " + fifo + ": la conversion termino por la senal 9\n");
+  ASSERT_EQ(Ejecutar({"convert", qim, dir_ / "ref.pcx"}).estado, 0);
+  EXPECT_EQ(prueba::LeerTodo(dir_ / "s/q.pcx"), prueba::LeerTodo(dir_ / "ref.pcx"));
+  EXPECT_EQ(Nombres(dir_.Ruta() / "s"), std::set<std::string>{"q.pcx"});
 }
 
 }  // namespace
