@@ -16,6 +16,7 @@
 
 #include "formats/FormatoQIM.hpp"
 #include "formats/Formatos.hpp"
+#include "imagen/Imagen.hpp"
 #include "runtime/Bytes.hpp"
 #include "pipeline/Estado.hpp"
 #include "pipeline/Pantalla.hpp"
@@ -30,6 +31,14 @@ using Bytes = std::vector<std::uint8_t>;
 
 constexpr rlim_t kMaxArchivo = 64u << 20;
 
+// The work of one input is bounded: pictures above the size of a PIC
+// picture are refused as too large, and true-colour ones are converted up to
+// 256 pixels, so that the colour reducer takes its exact path (its search for
+// a palette of many colours has tests of its own). Larger true-colour
+// pictures are loaded and checked only.
+constexpr std::int64_t kMaxPixelesArnes = 512 * 512;
+constexpr std::int64_t kMaxPixelesColor = 256;
+
 [[noreturn]] void Violacion(const char* regla) {
   std::fprintf(stderr, "Regla rota: %s\n", regla);
   std::abort();
@@ -39,12 +48,17 @@ constexpr rlim_t kMaxArchivo = 64u << 20;
 class Carpeta {
  public:
   Carpeta() {
-    // A few bytes may promise a picture of hundreds of megabytes. Writes past
-    // this size fail as on a full disk, which the conversions must survive.
+    prueba::LimitarPixeles(kMaxPixelesArnes);
+    // Writes past this size fail as on a full disk, which the conversions
+    // must survive.
     const rlimit limite{kMaxArchivo, kMaxArchivo};
     ::setrlimit(RLIMIT_FSIZE, &limite);
     std::signal(SIGXFSZ, SIG_IGN);
-    std::string plantilla = (fs::temp_directory_path() / "imagiro-fuzz-XXXXXX").string();
+    // In memory where the system has a memory file system: the files of one
+    // input are written, read back and removed.
+    std::error_code e;
+    const fs::path base = fs::is_directory("/dev/shm", e) ? fs::path("/dev/shm") : fs::temp_directory_path();
+    std::string plantilla = (base / "imagiro-fuzz-XXXXXX").string();
     if (::mkdtemp(plantilla.data()) == nullptr) Violacion("no hay carpeta de trabajo");
     ruta_ = plantilla;
   }
@@ -198,6 +212,11 @@ void Convertir(const std::function<void(const std::string&)>& convertir, const f
   fs::remove(destino);
 }
 
+bool Convertible(const VisorSinPantalla& visor) {
+  return visor.Color() == nullptr ||
+         std::int64_t{visor.AnchoImagen()} * visor.AltoImagen() <= kMaxPixelesColor;
+}
+
 std::string Extension(Formato f) {
   std::string r(NombreDeFormato(f));
   for (char& c : r) c = static_cast<char>(c - 'A' + 'a');
@@ -224,6 +243,8 @@ int Probar(Formato formato, const std::uint8_t* datos, std::size_t n) {
     ComprobarVisor(entorno.visor());
     if (cargado) {
       if (m.Info != nullptr) m.Info();
+    }
+    if (cargado && Convertible(entorno.visor())) {
       if (formato == Formato::QIM) {
         const Bytes plantilla = PlantillaPIC();
         Escribir(dir / "piccabec.era", plantilla.data(), plantilla.size());

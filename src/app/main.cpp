@@ -5,12 +5,16 @@
 #include <QFile>
 #include <QScreen>
 #include <QTimer>
+#include <csignal>
 
 #include "app/Cajas.hpp"
 #include "app/Menuppal.hpp"
 #include "app/Ppio.hpp"
 
 int main(int argc, char* argv[]) {
+  // A write past the file-size limit fails as on a full disk instead of
+  // killing the program.
+  std::signal(SIGXFSZ, SIG_IGN);
   QApplication aplicacion(argc, argv);
   QApplication::setApplicationName(QStringLiteral("IMAGIRO"));
   QApplication::setApplicationVersion(QStringLiteral(IMAGIRO_VERSION));

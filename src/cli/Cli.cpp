@@ -1,15 +1,13 @@
 #include "cli/Cli.hpp"
 
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
 #include <optional>
 #include <ostream>
 
-#include "cli/Render.hpp"
-#include "formats/FormatoQIM.hpp"
-#include "formats/Formatos.hpp"
-#include "runtime/Errores.hpp"
-#include "pipeline/Estado.hpp"
-#include "pipeline/Pantalla.hpp"
-#include "pipeline/SinPantalla.hpp"
+#include "cli/Lote.hpp"
+#include "cli/Ordenes.hpp"
 
 namespace imagiro {
 
@@ -20,9 +18,19 @@ constexpr const char* kAyuda =
     "\n"
     "  info FICHERO            lista la cabecera del fichero\n"
     "  render FICHERO SALIDA   guarda lo que muestra el visor (SALIDA .ppm o .png)\n"
+    "  miniatura [-s TAMANO] FICHERO SALIDA\n"
+    "                          guarda en PNG lo que muestra el visor, reducido para caber en\n"
+    "                          TAMANO x TAMANO pixeles sin deformarlo; nunca lo agranda\n"
+    "    -s, --tamano TAMANO   el lado del cuadrado (por defecto, 256)\n"
     "  convert ORIGEN DESTINO [--formula americana|europea] [--plantilla FICHERO]\n"
     "                          convierte BMP, PCX, GIF, TGA, PIC, PNG o JPEG a QIM, o QIM a PCX o PIC;\n"
     "                          el formato de destino sale de la extension de DESTINO\n"
+    "  convert ORIGEN... -d CARPETA [-a FORMATO] [-j N] [--formula ...] [--plantilla ...]\n"
+    "                          convierte cada ORIGEN en un fichero de CARPETA con su nombre\n"
+    "                          y la extension de FORMATO; si uno falla, sigue con los demas\n"
+    "    -d, --carpeta CARPETA la carpeta de destino\n"
+    "    -a, --formato FORMATO qim, pcx o pic (por defecto, qim)\n"
+    "    -j, --trabajos N      conversiones a la vez (por defecto, una por procesador)\n"
     "    --formula             formula de luminancia al pasar a PIC (por defecto, europea)\n"
     "    --plantilla FICHERO   cabecera de 512 bytes al pasar a PIC; sin ella, piccabec.era\n"
     "                          de la carpeta actual (sin mirar mayusculas) o la instalada\n"
@@ -31,141 +39,152 @@ constexpr const char* kAyuda =
     "\n"
     "Salida: 0 si la orden termino bien, 1 si fallo, 2 si la orden esta mal escrita.\n";
 
-class Sesion {
+// The arguments of one verb: its positionals, and a usage error's text
+// when they could not be read.
+class Analisis {
  public:
-  explicit Sesion(std::ostream& errores) : errores_(errores) {
-    entorno_.cajas.AlMostrar([this](const CajasSinPantalla::Caja& c) {
-      if (c.tipo != CajasSinPantalla::Tipo::Pregunta) errores_ << "imagiro-cli: " << c.texto << '\n';
-    });
-    ReiniciarModulos();
+  Analisis() {
+    app_.set_help_flag();
+    app_.allow_extras();
+    app_.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app_.add_option("argumentos", posicionales_);
   }
-  ~Sesion() { ReiniciarModulos(); }
+  CLI::App& app() { return app_; }
+  const std::vector<std::string>& Posicionales() const { return posicionales_; }
 
-  // Loads a file as the load dispatch does; true when it was drawn.
-  bool Cargar(const std::string& ruta, Formato formato) { return CargarFormato(formato, ruta); }
-
-  VisorSinPantalla& visor() { return entorno_.visor(); }
-  CajasSinPantalla& cajas() { return entorno_.cajas; }
-  ListaInfoSinPantalla& info() { return entorno_.info; }
+  // Reads the arguments after the verb; a usage error's text, or nothing.
+  std::optional<std::string> Leer(const std::vector<std::string>& args) {
+    std::vector<std::string> al_reves(args.rbegin(), args.rend() - 1);
+    try {
+      app_.parse(al_reves);
+    } catch (const CLI::ParseError& e) {
+      // An option without its value; its name comes before the colon.
+      const std::string texto = e.what();
+      return texto.substr(0, texto.find(':')) + " necesita un valor";
+    }
+    for (const std::string& resto : app_.remaining()) {
+      return (resto.starts_with("-") ? "opcion desconocida: " : "argumento de mas: ") + resto;
+    }
+    return std::nullopt;
+  }
 
  private:
-  std::ostream& errores_;
-  EntornoSinPantalla entorno_;
+  CLI::App app_;
+  std::vector<std::string> posicionales_;
 };
 
-int ErrorDeUso(std::ostream& errores, const std::string& texto) {
-  errores << "imagiro-cli: " << texto << "\n" << "Pruebe 'imagiro-cli --help'.\n";
-  return kSalidaUso;
+// A whole number from min to max, or nothing.
+std::optional<int> Numero(const std::string& texto, int min, int max) {
+  if (texto.empty() || texto.size() > 9 ||
+      !std::all_of(texto.begin(), texto.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return std::nullopt;
+  }
+  const int n = std::stoi(texto);
+  if (n < min || n > max) return std::nullopt;
+  return n;
 }
 
-std::optional<Formato> FormatoConocido(const std::string& ruta) { return FormatoDeRuta(ruta); }
-
-int OrdenInfo(const std::string& ruta, std::ostream& salida, std::ostream& errores) {
-  const auto formato = FormatoConocido(ruta);
-  if (!formato) return ErrorDeUso(errores, "formato desconocido: " + ruta);
-  Sesion sesion(errores);
-  const ModuloFormato& m = ModuloDe(*formato);
-  if (!sesion.Cargar(ruta, *formato) && !(m.SoloCabecera != nullptr && m.SoloCabecera())) {
-    return kSalidaFallo;
-  }
-  if (m.Info == nullptr) {
-    errores << "imagiro-cli: las imagenes " << NombreDeFormato(*formato)
-            << " no tienen cabecera que listar\n";
-    return kSalidaBien;
-  }
-  m.Info();
-  for (const std::string& linea : sesion.info().Lineas()) salida << linea << '\n';
-  return kSalidaBien;
+int Info(const std::vector<std::string>& args, std::ostream& salida, std::ostream& errores) {
+  Analisis a;
+  if (auto error = a.Leer(args)) return ErrorDeUso(errores, *error);
+  if (a.Posicionales().size() != 1) return ErrorDeUso(errores, "argumentos de mas o de menos");
+  return OrdenInfo(a.Posicionales()[0], salida, errores);
 }
 
-int OrdenRender(const std::string& ruta, const std::string& destino, std::ostream& errores) {
-  const auto formato = FormatoConocido(ruta);
-  if (!formato) return ErrorDeUso(errores, "formato desconocido: " + ruta);
-  const std::string ext = ExtensionDeRuta(destino);
-  if (ext != "PPM" && ext != "PNG") return ErrorDeUso(errores, "la salida debe ser .ppm o .png");
-  Sesion sesion(errores);
-  if (!sesion.Cargar(ruta, *formato)) return kSalidaFallo;
-  const bool bien = EjecutarComando([&] {
-    if (ext == "PPM") {
-      EscribirPPM(sesion.visor().Imagen(), destino);
-    } else {
-      EscribirPNG(sesion.visor().Imagen(), destino);
+int Render(const std::vector<std::string>& args, std::ostream& errores) {
+  Analisis a;
+  if (auto error = a.Leer(args)) return ErrorDeUso(errores, *error);
+  if (a.Posicionales().size() != 2) return ErrorDeUso(errores, "argumentos de mas o de menos");
+  return OrdenRender(a.Posicionales()[0], a.Posicionales()[1], errores);
+}
+
+int Miniatura(const std::vector<std::string>& args, std::ostream& errores) {
+  Analisis a;
+  std::string tamano = "256";
+  a.app().add_option("-s,--tamano", tamano);
+  if (auto error = a.Leer(args)) return ErrorDeUso(errores, *error);
+  const auto lado = Numero(tamano, 1, 65535);
+  if (!lado) return ErrorDeUso(errores, "tamano no valido: " + tamano);
+  if (a.Posicionales().size() != 2) return ErrorDeUso(errores, "argumentos de mas o de menos");
+  return OrdenMiniatura(a.Posicionales()[0], a.Posicionales()[1], *lado, errores);
+}
+
+int Convert(const std::vector<std::string>& args, std::ostream& errores, bool terminal) {
+  Analisis a;
+  std::string formula, carpeta, formato, trabajos;
+  OpcionesPIC pic;
+  a.app().add_option("--formula", formula);
+  a.app().add_option("--plantilla", pic.plantilla);
+  a.app().add_option("-d,--carpeta", carpeta);
+  a.app().add_option("-a,--formato", formato);
+  a.app().add_option("-j,--trabajos", trabajos);
+  if (auto error = a.Leer(args)) return ErrorDeUso(errores, *error);
+  if (!formula.empty()) {
+    if (formula != "americana" && formula != "europea") {
+      return ErrorDeUso(errores, "formula desconocida: " + formula);
     }
-  });
-  return bien ? kSalidaBien : kSalidaFallo;
-}
-
-int OrdenConvert(const std::vector<std::string>& args, std::ostream& errores) {
-  std::vector<std::string> posicionales;
-  std::optional<bool> americana;
-  std::string plantilla;
-  for (std::size_t i = 1; i < args.size(); ++i) {
-    if (args[i] == "--formula" || args[i] == "--plantilla") {
-      if (i + 1 >= args.size()) return ErrorDeUso(errores, args[i] + " necesita un valor");
-      const std::string& valor = args[++i];
-      if (args[i - 1] == "--plantilla") {
-        plantilla = valor;
-      } else if (valor == "americana" || valor == "europea") {
-        americana = valor == "americana";
-      } else {
-        return ErrorDeUso(errores, "formula desconocida: " + valor);
-      }
-    } else if (args[i].starts_with("--")) {
-      return ErrorDeUso(errores, "opcion desconocida: " + args[i]);
-    } else {
-      posicionales.push_back(args[i]);
+    pic.formula = formula == "americana" ? codec::pic::Formula::Americana : codec::pic::Formula::Europea;
+  }
+  const std::vector<std::string>& origenes = a.Posicionales();
+  if (carpeta.empty()) {
+    if (!formato.empty() || !trabajos.empty()) {
+      return ErrorDeUso(errores, "-a y -j solo sirven con -d CARPETA");
     }
+    if (origenes.size() != 2) return ErrorDeUso(errores, "convert necesita ORIGEN y DESTINO, o -d CARPETA");
+    return OrdenConvert(origenes[0], origenes[1], pic, errores);
   }
-  if (posicionales.size() != 2) return ErrorDeUso(errores, "convert necesita ORIGEN y DESTINO");
-  const std::string& origen = posicionales[0];
-  const std::string& destino = posicionales[1];
-  const auto desde = FormatoConocido(origen);
-  const auto hacia = FormatoConocido(destino);
-  if (!desde || !hacia) return ErrorDeUso(errores, "formato desconocido");
-
-  void (*convertir)(const std::string&) = nullptr;
-  if (*hacia == Formato::QIM) {
-    convertir = ModuloDe(*desde).AQIM;
-  } else if (*desde == Formato::QIM && *hacia == Formato::PCX) {
-    convertir = FormatoQIM::QIMaPCX;
-  } else if (*desde == Formato::QIM && *hacia == Formato::PIC) {
-    convertir = FormatoQIM::QIMaPIC;
+  if (origenes.empty()) return ErrorDeUso(errores, "convert -d necesita al menos un ORIGEN");
+  Lote lote;
+  lote.origenes = origenes;
+  lote.carpeta = carpeta;
+  lote.barra = terminal;
+  if (!formato.empty()) {
+    const auto hacia = FormatoDeRuta("." + formato);
+    if (!hacia || (*hacia != Formato::QIM && *hacia != Formato::PCX && *hacia != Formato::PIC)) {
+      return ErrorDeUso(errores, "formato de destino desconocido: " + formato);
+    }
+    lote.hacia = *hacia;
   }
-  if (convertir == nullptr) {
-    return ErrorDeUso(errores, "no hay conversion de " + std::string(NombreDeFormato(*desde)) +
-                                   " a " + std::string(NombreDeFormato(*hacia)));
-  }
-  if ((americana || !plantilla.empty()) && *hacia != Formato::PIC) {
+  if (Dadas(pic) && lote.hacia != Formato::PIC) {
     return ErrorDeUso(errores, "--formula y --plantilla solo sirven para convertir a PIC");
   }
+  lote.pic = pic;
+  lote.trabajos = Procesadores();
+  if (!trabajos.empty()) {
+    const auto n = Numero(trabajos, 1, 4096);
+    if (!n) return ErrorDeUso(errores, "numero de trabajos no valido: " + trabajos);
+    lote.trabajos = *n;
+  }
+  return ConvertirLote(lote, errores);
+}
 
-  const FormatoQIM::OpcionesPIC opciones{
-      americana.value_or(false) ? codec::pic::Formula::Americana : codec::pic::Formula::Europea, plantilla};
-  Sesion sesion(errores);
-  if (!sesion.Cargar(origen, *desde)) return kSalidaFallo;
-  return EjecutarComando([&] {
-           if (*hacia == Formato::PIC) return FormatoQIM::QIMaPIC(destino, opciones);
-           convertir(destino);
-         }) ? kSalidaBien : kSalidaFallo;
+// -h or --help anywhere before "--".
+bool PideAyuda(const std::vector<std::string>& args) {
+  for (const std::string& a : args) {
+    if (a == "--") return false;
+    if (a == "-h" || a == "--help") return true;
+  }
+  return false;
 }
 
 }  // namespace
 
-int EjecutarCli(const std::vector<std::string>& args, std::ostream& salida, std::ostream& errores) {
+int EjecutarCli(const std::vector<std::string>& args, std::ostream& salida, std::ostream& errores,
+                bool terminal) {
   if (args.empty()) return ErrorDeUso(errores, "falta la orden");
-  const std::string& orden = args[0];
-  if (orden == "--help" || orden == "-h") {
+  if (PideAyuda(args)) {
     salida << kAyuda;
     return kSalidaBien;
   }
+  const std::string& orden = args[0];
   if (orden == "--version") {
     salida << "imagiro-cli " << IMAGIRO_VERSION << '\n';
     return kSalidaBien;
   }
-  if (orden == "info" && args.size() == 2) return OrdenInfo(args[1], salida, errores);
-  if (orden == "render" && args.size() == 3) return OrdenRender(args[1], args[2], errores);
-  if (orden == "convert") return OrdenConvert(args, errores);
-  if (orden == "info" || orden == "render") return ErrorDeUso(errores, "argumentos de mas o de menos");
+  if (orden == "info") return Info(args, salida, errores);
+  if (orden == "render") return Render(args, errores);
+  if (orden == "miniatura") return Miniatura(args, errores);
+  if (orden == "convert") return Convert(args, errores, terminal);
   return ErrorDeUso(errores, "orden desconocida: " + orden);
 }
 

@@ -1,10 +1,11 @@
 #include "cli/Render.hpp"
 
-#include <QBuffer>
-#include <QImage>
+#include <spng.h>
 
-#include <vector>
+#include <exception>
+#include <memory>
 
+#include "cli/FilasRGB.hpp"
 #include "runtime/Archivo.hpp"
 #include "runtime/Errores.hpp"
 
@@ -12,72 +13,82 @@ namespace imagiro {
 
 namespace {
 
-void Escribir(const std::string& destino, const void* datos, std::size_t n) {
-  Archivo f;
-  f.Asignar(destino);
-  f.Crear();
-  f.EscribirBloque(datos, n);
-  f.Cerrar();
+// The encoder writes through this callback; an error of the file is kept
+// and thrown again once the encoder has returned.
+struct SalidaPNG {
+  Archivo archivo;
+  std::exception_ptr error;
+};
+
+int EscribirBytes(spng_ctx*, void* usuario, void* datos, std::size_t n) {
+  auto* salida = static_cast<SalidaPNG*>(usuario);
+  try {
+    salida->archivo.EscribirBloque(datos, n);
+    return 0;
+  } catch (...) {
+    salida->error = std::current_exception();
+    return SPNG_IO_ERROR;
+  }
 }
 
-QImage Envolver(const ImagenMostrada& imagen) {
-  if (const auto* b = std::get_if<Bitmap>(&imagen)) {
-    QImage q(b->Datos(), b->Ancho(), b->Alto(), static_cast<qsizetype>(b->Paso()),
-             QImage::Format_Indexed8);
-    QList<QRgb> tabla;
-    for (const ColorRGB& c : b->PaletaAdjunta()) tabla.push_back(qRgb(c.r, c.g, c.b));
-    q.setColorTable(tabla);
-    return q;
+struct LiberarContexto {
+  void operator()(spng_ctx* c) const { spng_ctx_free(c); }
+};
+
+void Comprobar(int codigo, const SalidaPNG& salida) {
+  if (salida.error) std::rethrow_exception(salida.error);
+  if (codigo != 0 && codigo != SPNG_EOI) {
+    throw EImagenNoValida(std::string("No se pudo codificar el PNG: ") + spng_strerror(codigo));
   }
-  if (const auto* c = std::get_if<ImagenColor>(&imagen)) {
-    return QImage(reinterpret_cast<const uchar*>(c->Fila(0)), c->Ancho(), c->Alto(),
-                  static_cast<qsizetype>(c->Paso()), QImage::Format_RGB32);
-  }
-  throw EImagenNoValida("No hay imagen que guardar");
 }
 
 }  // namespace
 
 void EscribirPPM(const ImagenMostrada& imagen, const std::string& destino) {
-  const auto* b = std::get_if<Bitmap>(&imagen);
-  const auto* c = std::get_if<ImagenColor>(&imagen);
-  if (b == nullptr && c == nullptr) throw EImagenNoValida("No hay imagen que guardar");
-  const std::int32_t ancho = b ? b->Ancho() : c->Ancho();
-  const std::int32_t alto = b ? b->Alto() : c->Alto();
+  FilasRGB filas(imagen);
   Archivo f;
   f.Asignar(destino);
   f.Crear();
   const std::string cabecera =
-      "P6\n" + std::to_string(ancho) + " " + std::to_string(alto) + "\n255\n";
+      "P6\n" + std::to_string(filas.Ancho()) + " " + std::to_string(filas.Alto()) + "\n255\n";
   f.EscribirBloque(cabecera.data(), cabecera.size());
-  std::vector<std::uint8_t> fila(static_cast<std::size_t>(ancho) * 3);
-  for (std::int32_t y = 0; y < alto; ++y) {
-    std::uint8_t* p = fila.data();
-    for (std::int32_t x = 0; x < ancho; ++x, p += 3) {
-      if (b) {
-        const ColorRGB& color = b->PaletaAdjunta()[b->Pixel(x, y)];
-        p[0] = color.r;
-        p[1] = color.g;
-        p[2] = color.b;
-      } else {
-        const std::uint32_t rgb = c->Pixel(x, y);
-        p[0] = static_cast<std::uint8_t>(rgb >> 16);
-        p[1] = static_cast<std::uint8_t>(rgb >> 8);
-        p[2] = static_cast<std::uint8_t>(rgb);
-      }
-    }
-    f.EscribirBloque(fila.data(), fila.size());
-  }
+  for (std::int32_t y = 0; y < filas.Alto(); ++y) f.EscribirBloque(filas.Fila(y), filas.BytesFila());
   f.Cerrar();
 }
 
 void EscribirPNG(const ImagenMostrada& imagen, const std::string& destino) {
-  const QImage q = Envolver(imagen);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  if (!q.save(&buffer, "PNG")) throw EImagenNoValida("No se pudo codificar el PNG");
-  Escribir(destino, bytes.constData(), static_cast<std::size_t>(bytes.size()));
+  FilasRGB filas(imagen);
+  const Bitmap* indexada = std::get_if<Bitmap>(&imagen);
+  SalidaPNG salida;
+  salida.archivo.Asignar(destino);
+  salida.archivo.Crear();
+  std::unique_ptr<spng_ctx, LiberarContexto> ctx(spng_ctx_new(SPNG_CTX_ENCODER));
+  if (!ctx) throw std::bad_alloc();
+  Comprobar(spng_set_png_stream(ctx.get(), EscribirBytes, &salida), salida);
+  spng_ihdr ihdr{};
+  ihdr.width = static_cast<std::uint32_t>(filas.Ancho());
+  ihdr.height = static_cast<std::uint32_t>(filas.Alto());
+  ihdr.bit_depth = 8;
+  ihdr.color_type = indexada ? SPNG_COLOR_TYPE_INDEXED : SPNG_COLOR_TYPE_TRUECOLOR;
+  Comprobar(spng_set_ihdr(ctx.get(), &ihdr), salida);
+  if (indexada) {
+    spng_plte plte{};
+    plte.n_entries = 256;
+    for (std::size_t i = 0; i < 256; ++i) {
+      const ColorRGB& c = indexada->PaletaAdjunta()[i];
+      plte.entries[i] = {c.r, c.g, c.b, 0};
+    }
+    Comprobar(spng_set_plte(ctx.get(), &plte), salida);
+  }
+  Comprobar(spng_encode_image(ctx.get(), nullptr, 0, SPNG_FMT_PNG,
+                              SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE),
+            salida);
+  for (std::int32_t y = 0; y < filas.Alto(); ++y) {
+    const void* fila = indexada ? static_cast<const void*>(indexada->Fila(y)) : filas.Fila(y);
+    const std::size_t n = indexada ? static_cast<std::size_t>(filas.Ancho()) : filas.BytesFila();
+    Comprobar(spng_encode_row(ctx.get(), fila, n), salida);
+  }
+  salida.archivo.Cerrar();
 }
 
 }  // namespace imagiro

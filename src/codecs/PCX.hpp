@@ -49,11 +49,11 @@ struct Cabecera {
   std::int16_t HscreenSize() const;
   std::int16_t VscreenSize() const;
 
-  // Xmax − Xmin + 1 and Ymax − Ymin + 1.
+  // Xmax − Xmin + 1 and Ymax − Ymin + 1; a window that ends below its start
+  // wraps round 65536, as other readers take it, so that every size up to
+  // 65535 has a window from 0.
   std::int32_t Ancho() const { return Lado(Xmin(), Xmax()); }
   std::int32_t Alto() const { return Lado(Ymin(), Ymax()); }
-  // A window that ends below its start wraps round 65536, as other readers
-  // take it, so that every size up to 65535 has a window from 0.
   static std::int32_t Lado(std::int16_t desde, std::int16_t hasta) {
     const std::int32_t lado = std::int32_t{hasta} - desde + 1;
     return lado >= 0 ? lado : lado + 65536;

@@ -26,7 +26,9 @@ int Canal(std::uint32_t c, int desplazamiento) { return static_cast<int>((c >> d
 
 // The palette goes in first, as the list of the whole cube.
 BuscadorColor::BuscadorColor(std::span<const ColorRGB> paleta)
-    : colores_(static_cast<std::uint32_t>(paleta.size())), grandes_(16 * 16 * 16), pequenas_(64 * 64 * 64) {
+    : colores_(static_cast<std::uint32_t>(paleta.size())),
+      grandes_(std::make_unique<Lista[]>(16 * 16 * 16)),
+      pequenas_(std::make_unique<Lista[]>(64 * 64 * 64)) {
   assert(!paleta.empty() && paleta.size() <= 256);
   candidatos_.reserve(paleta.size() * 64);
   for (std::size_t i = 0; i < paleta.size(); ++i) {
@@ -64,7 +66,7 @@ void BuscadorColor::PrepararGrande(int celda) {
 void BuscadorColor::PrepararPequena(int celda) {
   const int r = celda >> 12, g = (celda >> 6) & 63, b = celda & 63;
   const int grande = (r >> 2) << 8 | (g >> 2) << 4 | (b >> 2);
-  if (grandes_[grande].inicio == kSinHacer) PrepararGrande(grande);
+  if (grandes_[grande].cuenta == 0) PrepararGrande(grande);
   const Lista& arriba = grandes_[grande];
   pequenas_[celda] = arriba.cuenta <= 4 ? arriba : Elegir(arriba.inicio, arriba.cuenta, r * 4, g * 4, b * 4, 4);
 }

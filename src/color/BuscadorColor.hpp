@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -21,7 +22,7 @@ class BuscadorColor {
 
   std::uint8_t Cercano(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
     const int celda = (r >> 2) << 12 | (g >> 2) << 6 | (b >> 2);
-    if (pequenas_[celda].inicio == kSinHacer) PrepararPequena(celda);
+    if (pequenas_[celda].cuenta == 0) PrepararPequena(celda);
     const std::uint32_t* c = candidatos_.data() + pequenas_[celda].inicio;
     const std::uint32_t* fin = c + pequenas_[celda].cuenta;
     int mejor = 1 << 30;
@@ -40,10 +41,11 @@ class BuscadorColor {
   }
 
  private:
-  static constexpr std::uint32_t kSinHacer = 0xffffffff;
+  // A list not made yet is all zero: a made one holds at least one colour.
+  // The tables are zeroed in one go, which is all a small picture pays for.
   struct Lista {
-    std::uint32_t inicio = kSinHacer;  // into candidatos_
-    std::uint32_t cuenta = 0;
+    std::uint32_t inicio;  // into candidatos_
+    std::uint32_t cuenta;
   };
   void PrepararPequena(int celda);
   void PrepararGrande(int celda);
@@ -52,8 +54,8 @@ class BuscadorColor {
   Lista Elegir(std::uint32_t desde, std::uint32_t cuenta, int r, int g, int b, int lado);
 
   std::uint32_t colores_;        // the palette, at the start of candidatos_
-  std::vector<Lista> grandes_;    // 16 × 16 × 16
-  std::vector<Lista> pequenas_;   // 64 × 64 × 64
+  std::unique_ptr<Lista[]> grandes_;   // 16 × 16 × 16
+  std::unique_ptr<Lista[]> pequenas_;  // 64 × 64 × 64
   std::vector<std::uint32_t> candidatos_;  // index << 24 | 0xRRGGBB; each list by index
 };
 

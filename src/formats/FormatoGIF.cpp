@@ -76,9 +76,7 @@ void CargarGIF(const std::string& nombre) {
   g.NombreFuente = nombre;
   g.identidad = {};
   g.ultimo_error = 0;
-  g.solo_cabecera = false;
   AbrirGIF(nombre);
-  g.solo_cabecera = !g.abiertos.hay_imagen;
   ComprobarImagen();
   DecodificarGIF();
   g.identidad = g.fuente.Identidad();
@@ -88,11 +86,8 @@ void CargarGIF(const std::string& nombre) {
   porciento().Progress(100);
   porciento().Visible(false);
   FVerimagen().Mostrar();
-  g.solo_cabecera = g.danada;
   if (g.danada) Terminar(codec::gif::MensajeDanada(g.NombreFuente));
 }
-
-bool SoloCabecera() { return g_estado.solo_cabecera; }
 
 void AbrirGIF(const std::string& nombre) {
   AbrirArchivo(nombre);

@@ -24,7 +24,6 @@ struct Estado {
   std::uint8_t minimo = 0;   // LZW minimum code size of the last image
   int ultimo_error = 0;      // number of the last check reported to ErrorGIF
   bool danada = false;       // the last decoding stopped on broken or missing data
-  bool solo_cabecera = false;  // the last load read the header but showed no whole picture
   // The picture: the logical screen, one palette index per pixel.
   Bitmap bitmap;
 };
@@ -43,9 +42,6 @@ Paleta CrearPaletaGIF();
 void EmitirLineaGIF(std::int32_t filas);
 void ErrorGIF(int numero);
 void InfoGIF();
-// Whether the last load ended on a damaged file or one without an image,
-// its header read whole.
-bool SoloCabecera();
 void GIFaQIM(const std::string& destino);
 // Drops the picture a conversion abandoned half-way left behind (the open
 // dialog calls it on showing).

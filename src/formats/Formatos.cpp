@@ -18,14 +18,14 @@ namespace imagiro {
 namespace {
 // In the order of the flags of FormatoCargado.
 const std::array<ModuloFormato, 8> kModulos{{
-    {Formato::BMP, FormatoBMP::CargarBMP, FormatoBMP::InfoBMP, FormatoBMP::BMPaQIM, "Imagen BMP", nullptr},
+    {Formato::BMP, FormatoBMP::CargarBMP, FormatoBMP::InfoBMP, FormatoBMP::BMPaQIM, "Imagen BMP", codec::bmp::Listar},
     {Formato::PIC, FormatoPIC::CargarPIC, nullptr, FormatoPIC::PICaQIM, "", nullptr},
-    {Formato::TGA, FormatoTGA::CargarTGA, FormatoTGA::InfoTGA, FormatoTGA::TGAaQIM, "Imagen TGA", nullptr},
-    {Formato::PCX, FormatoPCX::CargarPCX, FormatoPCX::InfoPCX, FormatoPCX::PCXaQIM, "Imagen PCX", nullptr},
-    {Formato::GIF, FormatoGIF::CargarGIF, FormatoGIF::InfoGIF, FormatoGIF::GIFaQIM, "Imagen GIF", FormatoGIF::SoloCabecera},
-    {Formato::QIM, FormatoQIM::CargarQIM, FormatoQIM::InfoQIM, nullptr, "Imagen QIM", nullptr},
-    {Formato::PNG, FormatoPNG::CargarPNG, FormatoPNG::InfoPNG, FormatoPNG::PNGaQIM, "Imagen PNG", nullptr},
-    {Formato::JPEG, FormatoJPEG::CargarJPEG, FormatoJPEG::InfoJPEG, FormatoJPEG::JPEGaQIM, "Imagen JPEG", nullptr},
+    {Formato::TGA, FormatoTGA::CargarTGA, FormatoTGA::InfoTGA, FormatoTGA::TGAaQIM, "Imagen TGA", codec::tga::Listar},
+    {Formato::PCX, FormatoPCX::CargarPCX, FormatoPCX::InfoPCX, FormatoPCX::PCXaQIM, "Imagen PCX", codec::pcx::Listar},
+    {Formato::GIF, FormatoGIF::CargarGIF, FormatoGIF::InfoGIF, FormatoGIF::GIFaQIM, "Imagen GIF", codec::gif::Listar},
+    {Formato::QIM, FormatoQIM::CargarQIM, FormatoQIM::InfoQIM, nullptr, "Imagen QIM", codec::qim::Listar},
+    {Formato::PNG, FormatoPNG::CargarPNG, FormatoPNG::InfoPNG, FormatoPNG::PNGaQIM, "Imagen PNG", codec::png::Listar},
+    {Formato::JPEG, FormatoJPEG::CargarJPEG, FormatoJPEG::InfoJPEG, FormatoJPEG::JPEGaQIM, "Imagen JPEG", codec::jpeg::Listar},
 }};
 }  // namespace
 

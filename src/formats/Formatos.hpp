@@ -7,7 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "codecs/Codec.hpp"
 #include "imagen/Ruta.hpp"
+#include "runtime/Archivo.hpp"
 
 namespace imagiro {
 
@@ -17,9 +19,9 @@ struct ModuloFormato {
   void (*Info)();                            // null: the format has no listing
   void (*AQIM)(const std::string& destino);  // null: no conversion to QIM
   std::string_view titulo_info;              // caption of the information window
-  // Null, or whether the last load failed with its header read whole (a
-  // damaged picture, or none): its listing still stands.
-  bool (*SoloCabecera)();
+  // The header listing read from a file without decoding its picture; null:
+  // the listing comes from a load.
+  codec::Listado (*Listar)(Archivo& fuente);
 };
 
 const ModuloFormato& ModuloDe(Formato f);

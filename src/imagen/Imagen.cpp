@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -12,9 +13,17 @@
 
 namespace imagiro {
 
+namespace {
+thread_local std::int64_t g_max_pixeles = kMaxPixeles;
+}  // namespace
+
+namespace prueba {
+void LimitarPixeles(std::int64_t n) { g_max_pixeles = n > 0 ? std::min(n, kMaxPixeles) : kMaxPixeles; }
+}  // namespace prueba
+
 void ComprobarDimensiones(std::int64_t ancho, std::int64_t alto) {
   if (ancho < 0 || alto < 0 || ancho > kMaxLado || alto > kMaxLado ||
-      ancho * alto > kMaxPixeles) {
+      ancho * alto > g_max_pixeles) {
     throw EImagenNoValida(MensajeDimensiones(ancho, alto));
   }
 }

@@ -23,6 +23,12 @@ void ComprobarDimensiones(std::int64_t ancho, std::int64_t alto);
 // The message of that refusal, for a format's own narrower rules.
 std::string MensajeDimensiones(std::int64_t ancho, std::int64_t alto);
 
+namespace prueba {
+// Lowers this thread's pixel limit to n (0 restores kMaxPixeles). The fuzz
+// harnesses bound the work of one input with it.
+void LimitarPixeles(std::int64_t n);
+}  // namespace prueba
+
 // Bytes of a row of `ancho` items of `bits` bits, padded to a multiple of
 // `alineacion` bytes; the caller has checked the dimensions.
 std::size_t BytesPorFila(std::int64_t ancho, int bits, std::size_t alineacion);

@@ -1,14 +1,17 @@
 #include "runtime/Archivo.hpp"
 
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "runtime/Errores.hpp"
 #include "runtime/Mayusculas.hpp"
@@ -19,8 +22,11 @@ namespace {
 
 constexpr std::size_t kTamBuffer = 256 * 1024;
 
+// Per thread, as the run time's pending result is.
 thread_local int g_pendiente = 0;
 thread_local long g_fallar_escritura = 0;
+thread_local int g_fallar_sincronizacion = 0;  // an errno value, or 0
+thread_local int g_fallar_cierre = 0;
 
 int CodigoDeErrno(int e, int por_defecto) {
   switch (e) {
@@ -89,6 +95,90 @@ bool EscribirEn(int fd, const void* origen, std::size_t n, std::uint64_t desde) 
   return true;
 }
 
+// The name by which an unnamed file can be linked into a folder.
+std::string EnlaceDe(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// A hidden name of its own beside the target, short whatever the target's
+// length, so that it fits the folder's limit on names.
+std::string NombreOculto(const std::string& carpeta, int intento) {
+  return carpeta + "/.~" + std::to_string(::getpid()) + "-" + std::to_string(intento);
+}
+
+// Tries the hidden names in turn with `crear` (which returns -1 with errno
+// set on failure) until one is free; `nombre` keeps the one made, or is left
+// empty.
+template <class F>
+int EnNombreOculto(const std::string& carpeta, std::string& nombre, F crear) {
+  for (int intento = 0; intento < 100; ++intento) {
+    nombre = NombreOculto(carpeta, intento);
+    const int r = crear(nombre);
+    if (r >= 0) return r;
+    if (errno != EEXIST) break;
+  }
+  const int e = errno;
+  nombre.clear();
+  errno = e;
+  return -1;
+}
+
+bool Sincronizar(int fd) {
+  if (g_fallar_sincronizacion != 0) {
+    errno = std::exchange(g_fallar_sincronizacion, 0);
+    return false;
+  }
+  return ::fsync(fd) == 0;
+}
+
+bool CerrarEscrito(int fd) {
+  const bool cerrado = ::close(fd) == 0;
+  if (g_fallar_cierre != 0) {
+    errno = std::exchange(g_fallar_cierre, 0);
+    return false;
+  }
+  return cerrado;
+}
+
+// After the rename: a failure here is not reported, the new file being in
+// place already.
+void SincronizarCarpeta(const std::string& carpeta) {
+  const int fd = ::open(carpeta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+// The extended attributes of `de` (ACLs among them) on `fd`, those that this
+// process may set; the others are left out.
+void CopiarAtributosExtendidos(const std::string& de, int fd) {
+  const ssize_t largo = ::listxattr(de.c_str(), nullptr, 0);
+  if (largo <= 0) return;
+  std::vector<char> claves(static_cast<std::size_t>(largo));
+  const ssize_t hay = ::listxattr(de.c_str(), claves.data(), claves.size());
+  std::vector<char> valor;
+  for (std::size_t i = 0; hay > 0 && i < static_cast<std::size_t>(hay); i += std::strlen(&claves[i]) + 1) {
+    const ssize_t t = ::getxattr(de.c_str(), &claves[i], nullptr, 0);
+    if (t < 0) continue;
+    valor.resize(static_cast<std::size_t>(t));
+    const ssize_t leido = ::getxattr(de.c_str(), &claves[i], valor.data(), valor.size());
+    if (leido >= 0) ::fsetxattr(fd, &claves[i], valor.data(), static_cast<std::size_t>(leido), 0);
+  }
+}
+
+// The replaced file's owner and group, where this process may set them, its
+// mode bits (set-id bits only with the owner or group they go with) and its
+// extended attributes go to the new one.
+bool Heredar(int fd, const std::string& nombre, const struct stat& viejo) {
+  if (::fchown(fd, viejo.st_uid, viejo.st_gid) != 0) ::fchown(fd, static_cast<uid_t>(-1), viejo.st_gid);
+  struct stat nuevo;
+  if (::fstat(fd, &nuevo) != 0) return false;
+  mode_t modo = viejo.st_mode & 07777;
+  if (nuevo.st_uid != viejo.st_uid) modo &= ~static_cast<mode_t>(S_ISUID);
+  if (nuevo.st_gid != viejo.st_gid) modo &= ~static_cast<mode_t>(S_ISGID);
+  if (::fchmod(fd, modo) != 0) return false;
+  CopiarAtributosExtendidos(nombre, fd);
+  return true;
+}
+
 }  // namespace
 
 int IOResult() {
@@ -99,6 +189,8 @@ int IOResult() {
 
 namespace prueba {
 void FallarEscritura(long n) { g_fallar_escritura = n; }
+void FallarSincronizacion(int e) { g_fallar_sincronizacion = e; }
+void FallarCierre(int e) { g_fallar_cierre = e; }
 }  // namespace prueba
 
 Archivo::~Archivo() { Descartar(); }
@@ -183,34 +275,46 @@ void Archivo::AbrirDescriptor(int descriptor, Comprobacion c) {
 
 void Archivo::Crear(Comprobacion c) {
   Descartar();
-  struct stat st;
   // A file name that a wildcard test could never open again, or none.
   const std::string hoja = nombre_.substr(nombre_.rfind('/') + 1);
-  if (hoja.empty() || hoja.find_first_of("*?") != std::string::npos) {
-    Fallo(codigo_es::kNombreNoValido);
-  } else if (::stat(nombre_.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-    Fallo(codigo_es::kAccesoDenegado);
+  const bool invalido = hoja.empty() || hoja.find_first_of("*?") != std::string::npos;
+  const int codigo = invalido ? codigo_es::kNombreNoValido : AbrirTemporal();
+  if (codigo != 0) {
+    Fallo(codigo);
   } else {
-    const std::string carpeta = Carpeta(nombre_);
-    int fd = ::open(carpeta.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR)) {
-      // No unnamed files here: a hidden named one, renamed at the end.
-      for (int intento = 0; fd < 0 && intento < 100; ++intento) {
-        temporal_ = nombre_ + ".~" + std::to_string(::getpid()) + "-" + std::to_string(intento);
-        fd = ::open(temporal_.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) break;
-      }
-      if (fd < 0) temporal_.clear();
-    }
-    if (fd < 0) {
-      Fallo(CodigoDeErrno(errno, codigo_es::kAccesoDenegado));
-    } else {
-      fd_ = fd;
-      modo_ = Modo::Escritura;
-      if (!buffer_) buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(kTamBuffer);
-    }
+    modo_ = Modo::Escritura;
+    if (!buffer_) buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(kTamBuffer);
   }
   Verificar(c);
+}
+
+int Archivo::AbrirTemporal() {
+  struct stat st;
+  if (::stat(nombre_.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return codigo_es::kAccesoDenegado;
+    // A file the user may not write (by its mode, owner or ACL) is not
+    // replaced either.
+    if (::faccessat(AT_FDCWD, nombre_.c_str(), W_OK, AT_EACCESS) != 0) {
+      return CodigoDeErrno(errno, codigo_es::kAccesoDenegado);
+    }
+  }
+  const std::string carpeta = Carpeta(nombre_);
+  int fd = ::open(carpeta.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  if (fd >= 0 && ::access(EnlaceDe(fd).c_str(), F_OK) != 0) {
+    // Without /proc an unnamed file cannot be linked.
+    ::close(fd);
+    fd = -1;
+    errno = EOPNOTSUPP;
+  }
+  if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR)) {
+    // A hidden named file instead, renamed at the end.
+    fd = EnNombreOculto(carpeta, temporal_, [](const std::string& n) {
+      return ::open(n.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+    });
+  }
+  if (fd < 0) return CodigoDeErrno(errno, codigo_es::kAccesoDenegado);
+  fd_ = fd;
+  return 0;
 }
 
 std::size_t Archivo::LeerHasta(void* destino, std::size_t n, Comprobacion c) {
@@ -340,31 +444,42 @@ bool Archivo::FinDeArchivo(Comprobacion c) {
 }
 
 bool Archivo::Confirmar() {
-  if (!temporal_.empty()) {
+  struct stat viejo;
+  const bool existe = ::stat(nombre_.c_str(), &viejo) == 0;
+  if (existe && !Heredar(fd_, nombre_, viejo)) return false;
+  if (!Sincronizar(fd_)) return false;
+  bool en_su_sitio = false;
+  if (temporal_.empty()) {
+    const std::string enlace = EnlaceDe(fd_);
+    const auto enlazar = [&](const std::string& n) {
+      return ::linkat(AT_FDCWD, enlace.c_str(), AT_FDCWD, n.c_str(), AT_SYMLINK_FOLLOW);
+    };
+    // A new target gets its name in one step; an existing one a hidden name
+    // first, to be renamed over it.
+    if (!existe) {
+      if (enlazar(nombre_) == 0) {
+        en_su_sitio = true;
+      } else if (errno != EEXIST) {
+        return false;
+      }
+    }
+    if (!en_su_sitio && EnNombreOculto(Carpeta(nombre_), temporal_, enlazar) < 0) return false;
+  }
+  const int fd = std::exchange(fd_, -1);
+  if (!CerrarEscrito(fd)) {
+    if (en_su_sitio) {
+      const int e = errno;
+      ::unlink(nombre_.c_str());
+      errno = e;
+    }
+    return false;
+  }
+  if (!en_su_sitio) {
     if (::rename(temporal_.c_str(), nombre_.c_str()) != 0) return false;
     temporal_.clear();
-    return true;
   }
-  char enlace[64];
-  std::snprintf(enlace, sizeof enlace, "/proc/self/fd/%d", fd_);
-  // A new target gets its name in one step.
-  if (::linkat(AT_FDCWD, enlace, AT_FDCWD, nombre_.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
-  if (errno != EEXIST) return false;
-  // An existing one: a hidden name beside it first, then renamed over it in
-  // one step.
-  for (int intento = 0; intento < 100; ++intento) {
-    const std::string oculto =
-        nombre_ + ".~" + std::to_string(::getpid()) + "-" + std::to_string(intento);
-    if (::linkat(AT_FDCWD, enlace, AT_FDCWD, oculto.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-      if (::rename(oculto.c_str(), nombre_.c_str()) == 0) return true;
-      const int e = errno;
-      ::unlink(oculto.c_str());
-      errno = e;
-      return false;
-    }
-    if (errno != EEXIST) return false;
-  }
-  return false;
+  SincronizarCarpeta(Carpeta(nombre_));
+  return true;
 }
 
 void Archivo::Cerrar(Comprobacion c) {

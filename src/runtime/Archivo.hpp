@@ -5,9 +5,14 @@
 // the next checked operation raises it). An operation on a file that is not
 // open fails with code 103. Reads and writes go through a large buffer.
 //
-// Crear writes to an unnamed file beside the target; Cerrar after a complete
-// write puts it in place of the target. A file abandoned before that (the
-// Archivo destroyed, Descartar, or a new Crear) leaves the target untouched.
+// Crear writes to an unnamed file beside the target (a hidden named one where
+// the system cannot link unnamed files); Cerrar after a complete write puts it
+// in place of the target: with the replaced file's owner, group, mode bits
+// and extended attributes, its data on the disk, then under the target's name
+// in one step, the folder synced after. A target the user may not write is
+// refused with code 5 and left as it is. A file abandoned before Cerrar (the
+// Archivo destroyed, Descartar, or a new Crear), or a Cerrar that fails,
+// leaves the target untouched and nothing beside it.
 #pragma once
 
 #include <cstddef>
@@ -90,14 +95,18 @@ class Archivo {
   enum class Modo { Cerrado, Lectura, Escritura };
 
   bool Preparado(Modo modo);
+  // 0, or the error code; on success fd_ is the temporary file.
+  int AbrirTemporal();
   bool VaciarBuffer();
+  // Puts the written file in place of the target and closes it; false with
+  // errno set when it could not, the target being then untouched.
   bool Confirmar();
   void CerrarDescriptor();
   void Fallo(int codigo);
   static void Verificar(Comprobacion c);
 
   std::string nombre_;
-  std::string temporal_;  // named temporary file, where the system lacks unnamed ones
+  std::string temporal_;  // the hidden name of the file being written, once it has one
   int fd_ = -1;
   Modo modo_ = Modo::Cerrado;
   std::unique_ptr<std::uint8_t[]> buffer_;
@@ -110,6 +119,11 @@ namespace prueba {
 // Makes the nth write to the system from now on fail with "disk full"
 // (n = 1 is the next one); 0 turns it off. For fault-injection tests.
 void FallarEscritura(long n);
+// Make the next fsync, or the next close, of a file being written fail with
+// the errno value `e` (ENOSPC, EIO...); 0 turns it off. Per thread, as the
+// pending result is.
+void FallarSincronizacion(int e);
+void FallarCierre(int e);
 }  // namespace prueba
 
 }  // namespace imagiro

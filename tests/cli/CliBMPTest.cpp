@@ -1,6 +1,8 @@
 // BMP through imagiro-cli: listing, picture and conversion.
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <algorithm>
 #include <string>
 
@@ -53,6 +55,14 @@ TEST(CliBMP, InfoRenderAndConvert) {
     ASSERT_EQ(Ejecutar({"render", bmp, dir / "a.ppm"}).estado, 0) << bmp;
     const Bytes ppm = prueba::LeerTodo(dir / "a.ppm");
     EXPECT_EQ(std::string(ppm.begin(), ppm.end()), ppm_esperado) << bmp;
+  }
+
+  for (const std::string& bmp : {ocho, color}) {
+    ASSERT_EQ(Ejecutar({"render", bmp, dir / "a.png"}).estado, 0) << bmp;
+    const QImage png(QString::fromStdString(dir / "a.png"), "PNG");
+    ASSERT_EQ(png.size(), QSize(2, 1)) << bmp;
+    EXPECT_EQ(png.pixel(0, 0), qRgb(255, 0, 0)) << bmp;
+    EXPECT_EQ(png.pixel(1, 0), qRgb(0, 0, 255)) << bmp;
   }
 
   ASSERT_EQ(Ejecutar({"convert", ocho, dir / "a.qim"}).estado, 0);

@@ -43,7 +43,7 @@ TEST(CliPCX, ARejectedFileFailsWithItsOneMessage) {
   const std::string pcx = dir.Escribir("m.pcx", malo);
   const auto info = Ejecutar({"info", pcx});
   EXPECT_EQ(info.estado, 1);
-  EXPECT_EQ(info.errores, "imagiro-cli: This is not a valid PCX image file.\n");
+  EXPECT_EQ(info.errores, "imagiro-cli: " + pcx + ": This is not a valid PCX image file.\n");
   EXPECT_EQ(Ejecutar({"convert", pcx, dir / "m.qim"}).estado, 1);
   EXPECT_FALSE(prueba::Existe(dir / "m.qim"));
 }

@@ -53,9 +53,11 @@ TEST(CliTGA, TrueColourConvertsAndAnEmptyFileWritesNothing) {
   EXPECT_EQ(prueba::LeerTodo(dir / "c.qim").size(), 1282u);
 
   // The console line once for the load and once for the conversion.
-  const auto vacia = Ejecutar({"convert", dir.Escribir("v.tga", kVacia), dir / "v.qim"});
+  const std::string tga = dir.Escribir("v.tga", kVacia);
+  const auto vacia = Ejecutar({"convert", tga, dir / "v.qim"});
   EXPECT_EQ(vacia.estado, 1);
-  EXPECT_EQ(vacia.errores, "imagiro-cli: No hay datos de imagen\nimagiro-cli: No hay datos de imagen\n");
+  const std::string linea = "imagiro-cli: " + tga + ": No hay datos de imagen\n";
+  EXPECT_EQ(vacia.errores, linea + linea);
   EXPECT_FALSE(prueba::Existe(dir / "v.qim"));
 }
 

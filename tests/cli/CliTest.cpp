@@ -1,7 +1,10 @@
 #include "cli/Orden.hpp"
 
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <sys/wait.h>
+
+#include <QImage>
 
 #include "comun/Ayuda.hpp"
 
@@ -34,9 +37,11 @@ TEST(Cli, RenderWritesWhatTheViewerShows) {
   }();
   EXPECT_EQ(prueba::LeerTodo(dir / "a.ppm"), esperado);
   ASSERT_EQ(Ejecutar({"render", qim, dir / "a.png"}).estado, 0);
-  const Bytes png = prueba::LeerTodo(dir / "a.png");
-  ASSERT_GT(png.size(), 8u);
-  EXPECT_EQ(png[1], 'P');
+  const QImage png(QString::fromStdString(dir / "a.png"), "PNG");
+  ASSERT_EQ(png.size(), QSize(2, 1));
+  EXPECT_EQ(png.format(), QImage::Format_Indexed8);
+  EXPECT_EQ(png.pixel(0, 0), qRgb(255, 0, 10));
+  EXPECT_EQ(png.pixel(1, 0), qRgb(0, 0, 0));
 }
 
 TEST(Cli, ExitStatusesAndMessages) {
@@ -51,7 +56,7 @@ TEST(Cli, ExitStatusesAndMessages) {
     std::string errores;
   };
   const Caso casos[] = {
-      {{"info", qim_malo}, 1, "imagiro-cli: No es un QIM.\n"},
+      {{"info", qim_malo}, 1, "imagiro-cli: " + qim_malo + ": No es un QIM.\n"},
       {{"info", dir / "falta.qim"}, 1, "imagiro-cli: Can't open file - " + dir / "falta.qim" + "\n"},
       {{"render", qim, dir / "x.bmp"}, 2, ""},
       {{"info", dir / "a.webp"}, 2, ""},
@@ -76,7 +81,11 @@ TEST(Cli, ExitStatusesAndMessages) {
 
 TEST(Cli, HelpAndVersion) {
   EXPECT_EQ(Ejecutar({"--help"}).estado, 0);
-  EXPECT_NE(Ejecutar({"--help"}).salida.find("convert ORIGEN DESTINO"), std::string::npos);
+  for (const char* uso : {"info FICHERO", "render FICHERO SALIDA", "miniatura [-s TAMANO] FICHERO SALIDA",
+                          "convert ORIGEN DESTINO", "convert ORIGEN... -d CARPETA"}) {
+    EXPECT_NE(Ejecutar({"--help"}).salida.find(uso), std::string::npos) << uso;
+  }
+  EXPECT_EQ(Ejecutar({"convert", "-h"}).salida, Ejecutar({"--help"}).salida);
   EXPECT_EQ(Ejecutar({"--version"}).salida, std::string("imagiro-cli ") + IMAGIRO_VERSION + "\n");
 }
 
@@ -94,6 +103,17 @@ TEST(Cli, TheProgramReturnsTheStatusToTheShell) {
     ASSERT_TRUE(WIFEXITED(r));
     EXPECT_EQ(WEXITSTATUS(r), estado) << orden;
   }
+}
+
+TEST(Cli, TheProgramLinksNoQt) {
+  FILE* ldd = ::popen((std::string("ldd ") + IMAGIRO_CLI).c_str(), "r");
+  ASSERT_NE(ldd, nullptr);
+  std::string bibliotecas;
+  char linea[512];
+  while (std::fgets(linea, sizeof linea, ldd) != nullptr) bibliotecas += linea;
+  ASSERT_EQ(::pclose(ldd), 0);
+  EXPECT_NE(bibliotecas.find("libspng"), std::string::npos) << bibliotecas;
+  EXPECT_EQ(bibliotecas.find("libQt"), std::string::npos) << bibliotecas;
 }
 
 }  // namespace

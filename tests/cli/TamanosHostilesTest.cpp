@@ -6,6 +6,7 @@
 
 #include <sstream>
 
+#include "cli/Cli.hpp"
 #include "comun/Ayuda.hpp"
 #include "comun/Muestras.hpp"
 #include "comun/Proceso.hpp"
@@ -194,7 +195,7 @@ TEST(TamanosHostiles, EveryFormatRefusesTheClaimWithAMessageInLittleMemory) {
   for (const Hostil& c : Casos()) {
     const std::string ruta =
         dir.Escribir(std::string("hostil.") + prueba::ExtensionDe(c.formato), c.archivo);
-    const prueba::Final f = prueba::EjecutarCliHijo({"info", ruta});
+    const prueba::Final f = prueba::EjecutarCliHijo({"render", ruta, dir / "salida.ppm"});
     EXPECT_FALSE(f.por_senal) << c.caso;
     EXPECT_EQ(f.estado, 1) << c.caso << "\n" << f.errores;
     EXPECT_LT(f.memoria_kb, limite_kb) << c.caso;
@@ -205,6 +206,33 @@ TEST(TamanosHostiles, EveryFormatRefusesTheClaimWithAMessageInLittleMemory) {
       EXPECT_NE(l, "imagiro-cli: Not enough memory") << c.caso;
     }
   }
+}
+
+// A 100-byte file promising 65535 × 4096 pixels of true colour (1 GB
+// decoded): info lists its header from the header alone.
+TEST(TamanosHostiles, InfoListsAHugeClaimFromTheHeaderAloneInLittleMemory) {
+  prueba::CarpetaTemporal dir;
+  const std::string minima = dir.Escribir("minima.qim", prueba::Muestra(Formato::QIM, 1, 1));
+  const long base_kb = prueba::EjecutarCliHijo({"info", minima}).memoria_kb;
+  Bytes tga(18, 0);
+  tga[2] = 2;                         // true colour
+  prueba::PonerLE16(tga, 12, 65535);  // width
+  prueba::PonerLE16(tga, 14, 4096);   // height
+  tga[16] = 24;                       // bits per pixel
+  Bytes rle = tga;
+  rle[2] = 10;                        // the same, run-length encoded
+  Bytes bmp = CabeceraBMP(24, 0);
+  prueba::PonerLE32(bmp, 22, 4096);   // biHeight
+  const std::pair<const char*, Bytes> casos[] = {
+      {"tga", Rellenar(tga, 100)}, {"tga", Rellenar(rle, 100)}, {"bmp", Rellenar(bmp, 100)}};
+  for (const auto& [ext, bytes] : casos) {
+    const prueba::Final f = prueba::EjecutarCliHijo({"info", dir.Escribir(std::string("h.") + ext, bytes)});
+    EXPECT_EQ(f.estado, 0) << ext << "\n" << f.errores;
+    EXPECT_LT(f.memoria_kb, base_kb + 8 * 1024) << ext;
+  }
+  std::ostringstream salida, errores;
+  ASSERT_EQ(EjecutarCli({"info", dir / "h.tga"}, salida, errores), 0) << errores.str();
+  EXPECT_NE(salida.str().find("Ancho : 65535\nAlto : 4096\n"), std::string::npos) << salida.str();
 }
 
 }  // namespace

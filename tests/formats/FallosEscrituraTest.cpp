@@ -67,7 +67,7 @@ std::set<std::string> Nombres(const fs::path& dir) {
 bool InformaRechazo(const std::string& errores, int codigo, const std::string& destino) {
   std::istringstream s(errores);
   for (std::string linea; std::getline(s, linea);) {
-    if (linea == "imagiro-cli: " + TextoErrorES(codigo) + "." ||
+    if (linea == "imagiro-cli: " + destino + ": " + TextoErrorES(codigo) + "." ||
         linea == "imagiro-cli: Can't open file - " + destino) {
       return true;
     }
@@ -169,6 +169,41 @@ TEST_P(FallosEscritura, ATargetInAFolderWithoutWriteAccessIsRefused) {
   EXPECT_EQ(prueba::LeerTodo(destino), kPrevio);
   EXPECT_EQ(Nombres(dir_.Ruta() / "solo-lectura"), std::set<std::string>{nombre});
   fs::permissions(dir_.Ruta() / "solo-lectura", abierta);
+}
+
+TEST_P(FallosEscritura, AFileSizeLimitMakesTheWriteFailAsOnAFullDisk) {
+  if (!fs::exists("/usr/bin/prlimit")) GTEST_SKIP() << "no prlimit";
+  dir_.Escribir(fs::path(destino_).filename().string(), kPrevio);
+  const auto nombres = Nombres(dir_.Ruta());
+  // Every target here is larger than 64 KiB.
+  const prueba::Final f =
+      prueba::EjecutarCliHijo(OrdenCli(origen_, destino_), {"/usr/bin/prlimit", "--fsize=65536"});
+  EXPECT_FALSE(f.por_senal) << "signal " << f.estado;
+  EXPECT_EQ(f.estado, 1);
+  EXPECT_TRUE(InformaRechazo(f.errores, codigo_es::kDiscoLleno, destino_)) << f.errores;
+  EXPECT_EQ(prueba::LeerTodo(destino_), kPrevio);
+  EXPECT_EQ(Nombres(dir_.Ruta()), nombres);
+}
+
+TEST_P(FallosEscritura, AReadOnlyTargetIsRefusedInAFolderThatCouldTakeANewOne) {
+  std::vector<std::string> como;
+  if (::geteuid() == 0) {
+    if (!fs::exists("/usr/bin/setpriv")) GTEST_SKIP() << "root, and no setpriv";
+    como = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+  }
+  const std::string destino = dir_.Escribir(fs::path(destino_).filename().string(), kPrevio);
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown(destino.c_str(), 65534, 65534), 0);
+  }
+  fs::permissions(dir_.Ruta(), fs::perms::all);
+  fs::permissions(destino, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const auto nombres = Nombres(dir_.Ruta());
+
+  const prueba::Final f = prueba::EjecutarCliHijo(OrdenCli(origen_, destino), como);
+  EXPECT_EQ(f.estado, 1);
+  EXPECT_TRUE(InformaRechazo(f.errores, codigo_es::kAccesoDenegado, destino)) << f.errores;
+  EXPECT_EQ(prueba::LeerTodo(destino), kPrevio);
+  EXPECT_EQ(Nombres(dir_.Ruta()), nombres);
 }
 
 TEST_P(FallosEscritura, ATargetInAFolderThatDoesNotExistIsRefused) {

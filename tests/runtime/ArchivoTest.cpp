@@ -1,7 +1,18 @@
 #include "runtime/Archivo.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <grp.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <thread>
 
 #include "comun/Ayuda.hpp"
 #include "runtime/Errores.hpp"
@@ -19,6 +30,48 @@ int CodigoDe(const std::function<void()>& f) {
     return e.Codigo();
   }
   return 0;
+}
+
+// The text of the I/O error that f throws, or empty.
+std::string TextoDe(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const EInOutError& e) {
+    return e.what();
+  }
+  return "";
+}
+
+constexpr uid_t kNadie = 65534;  // nobody, nogroup
+constexpr int kOmitido = 77;
+
+// Runs f in a child process, as nobody when the tests run as root; the
+// child's exit status (f's result), or -1 when it did not exit.
+int EnHijo(const std::function<int()>& f, bool como_nadie) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (como_nadie && ::geteuid() == 0 &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(kNadie) != 0 || ::setuid(kNadie) != 0)) {
+      ::_exit(kOmitido);
+    }
+    ::_exit(f());
+  }
+  int estado = 0;
+  ::waitpid(pid, &estado, 0);
+  return WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
+}
+
+// Writes `datos` to `ruta` through Archivo, as a conversion does.
+void EscribirArchivo(const std::string& ruta, const Bytes& datos) {
+  Archivo f;
+  f.Asignar(ruta);
+  f.Crear();
+  f.EscribirBloque(datos.data(), datos.size());
+  f.Cerrar();
+}
+
+std::size_t Entradas(const std::filesystem::path& dir) {
+  return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(dir), {}));
 }
 
 TEST(TextoErrorES, StandardTexts) {
@@ -267,6 +320,165 @@ TEST(Archivo, CreateInAFolderWithoutWriteAccessIsAccessDenied) {
   Archivo f;
   f.Asignar(dir / "X.QIM");
   EXPECT_EQ(CodigoDe([&] { f.Crear(); }), 5);
+}
+
+TEST(Archivo, ATargetTheUserMayNotWriteIsRefusedAndLeftAsItWas) {
+  // As nobody: its own file made read-only, and a file of root's that the
+  // open folder would let it rename over.
+  CarpetaTemporal dir;
+  std::filesystem::permissions(dir.Ruta(), std::filesystem::perms::all);
+  const std::string propio = dir.Escribir("PROPIO.QIM", Bytes{1, 2});
+  const std::string ajeno = dir.Escribir("AJENO.QIM", Bytes{3, 4});
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown(propio.c_str(), kNadie, kNadie), 0);
+  }
+  ::chmod(propio.c_str(), 0444);
+  ::chmod(ajeno.c_str(), 0644);
+  std::vector<std::string> casos{propio};
+  if (::geteuid() == 0) casos.push_back(ajeno);
+  for (const std::string& ruta : casos) {
+    const int codigo = EnHijo(
+        [&] {
+          Archivo f;
+          f.Asignar(ruta);
+          return CodigoDe([&] { f.Crear(); });
+        },
+        true);
+    ASSERT_NE(codigo, kOmitido);
+    EXPECT_EQ(codigo, 5) << ruta;
+    EXPECT_EQ(TextoErrorES(codigo), "File access denied");
+  }
+  EXPECT_EQ(prueba::LeerTodo(propio), (Bytes{1, 2}));
+  EXPECT_EQ(prueba::LeerTodo(ajeno), (Bytes{3, 4}));
+  EXPECT_EQ(Entradas(dir.Ruta()), 2u);
+}
+
+TEST(Archivo, AReplacedTargetKeepsItsModeOwnerGroupAndExtendedAttributes) {
+  CarpetaTemporal dir;
+  const std::string ruta = dir.Escribir("PRIVADO.QIM", Bytes{1});
+  ASSERT_EQ(::chmod(ruta.c_str(), 0600), 0);
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::chown(ruta.c_str(), kNadie, kNadie), 0);
+  }
+  const char valor[] = "gato";
+  const bool con_atributo = ::setxattr(ruta.c_str(), "user.imagiro", valor, 4, 0) == 0;
+
+  EscribirArchivo(ruta, Bytes{7, 7});
+  EXPECT_EQ(prueba::LeerTodo(ruta), (Bytes{7, 7}));
+  struct stat st;
+  ASSERT_EQ(::stat(ruta.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  if (root) {
+    EXPECT_EQ(st.st_uid, kNadie);
+    EXPECT_EQ(st.st_gid, kNadie);
+  }
+  if (con_atributo) {
+    char leido[8] = {};
+    EXPECT_EQ(::getxattr(ruta.c_str(), "user.imagiro", leido, sizeof leido), 4);
+    EXPECT_STREQ(leido, "gato");
+  }
+  EXPECT_EQ(Entradas(dir.Ruta()), 1u);
+}
+
+TEST(Archivo, AReplacedTargetWithHardLinksIsReplacedWholeTheOtherNamesKeepTheOldData) {
+  CarpetaTemporal dir;
+  const std::string ruta = dir.Escribir("A.QIM", Bytes{1});
+  std::filesystem::create_hard_link(ruta, dir / "B.QIM");
+  EscribirArchivo(ruta, Bytes{2});
+  EXPECT_EQ(prueba::LeerTodo(ruta), (Bytes{2}));
+  EXPECT_EQ(prueba::LeerTodo(dir / "B.QIM"), (Bytes{1}));
+}
+
+TEST(Archivo, AFailedSyncOrCloseIsAFailedWriteThatLeavesNothing) {
+  struct Caso {
+    const char* paso;
+    void (*fallar)(int);
+    int error;
+    const char* texto;
+  };
+  const Caso casos[] = {
+      {"fsync", prueba::FallarSincronizacion, ENOSPC, "Disk full"},
+      {"close", prueba::FallarCierre, ENOSPC, "Disk full"},
+      {"fsync", prueba::FallarSincronizacion, EIO, "I/O error "},
+      {"close", prueba::FallarCierre, EIO, "I/O error "},
+  };
+  for (const Caso& c : casos) {
+    for (const bool existe : {false, true}) {
+      CarpetaTemporal dir;
+      const std::string ruta = dir / "SALIDA.QIM";
+      if (existe) dir.Escribir("SALIDA.QIM", Bytes{9});
+      Archivo f;
+      f.Asignar(ruta);
+      f.Crear();
+      f.EscribirBloque("abc", 3);
+      c.fallar(c.error);
+      const std::string texto = TextoDe([&] { f.Cerrar(); });
+      c.fallar(0);
+      EXPECT_EQ(texto.substr(0, std::strlen(c.texto)), c.texto) << c.paso << " " << existe;
+      EXPECT_FALSE(f.Abierto());
+      EXPECT_EQ(Entradas(dir.Ruta()), existe ? 1u : 0u) << c.paso << " " << existe;
+      if (existe) {
+        EXPECT_EQ(prueba::LeerTodo(ruta), (Bytes{9})) << c.paso;
+      }
+    }
+  }
+}
+
+TEST(Archivo, ATargetWhoseNameFillsTheFolderLimitCanBeReplaced) {
+  for (const std::size_t largo : {247u, 255u}) {
+    CarpetaTemporal dir;
+    const std::string nombre = std::string(largo - 4, 'n') + ".QIM";
+    const std::string ruta = dir.Escribir(nombre, Bytes{1});
+    EscribirArchivo(ruta, Bytes{2, 3});
+    EXPECT_EQ(prueba::LeerTodo(ruta), (Bytes{2, 3})) << largo;
+    EXPECT_EQ(Entradas(dir.Ruta()), 1u) << largo;
+  }
+}
+
+TEST(Archivo, WithoutProcAWriteGoesThroughAHiddenNamedFile) {
+  // A child in a mount namespace of its own, with an empty /proc.
+  CarpetaTemporal dir;
+  const std::string nuevo = dir / "NUEVO.QIM";
+  const std::string largo = dir.Escribir(std::string(251, 'n') + ".QIM", Bytes{1});
+  const int r = EnHijo(
+      [&] {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("none", "/proc", "tmpfs", 0, nullptr) != 0) {
+          return kOmitido;
+        }
+        try {
+          EscribirArchivo(nuevo, Bytes{4});
+          EscribirArchivo(largo, Bytes{5});
+        } catch (const EInOutError& e) {
+          return e.Codigo();
+        }
+        return 0;
+      },
+      false);
+  if (r == kOmitido) GTEST_SKIP() << "no mount namespace here";
+  EXPECT_EQ(r, 0);
+  EXPECT_EQ(prueba::LeerTodo(nuevo), (Bytes{4}));
+  EXPECT_EQ(prueba::LeerTodo(largo), (Bytes{5}));
+  EXPECT_EQ(Entradas(dir.Ruta()), 2u);
+}
+
+TEST(Archivo, ThePendingResultAndTheFaultSwitchesBelongToEachThread) {
+  CarpetaTemporal dir;
+  Archivo f;
+  f.Asignar(dir / "falta.qim");
+  f.Abrir(Comprobacion::Desactivada);
+  prueba::FallarEscritura(1);
+  int pendiente_otro = -1;
+  std::string error_otro = "sin ejecutar";
+  std::thread([&] {
+    pendiente_otro = IOResult();
+    error_otro = TextoDe([&] { EscribirArchivo(dir / "OTRO.QIM", Bytes(10, 1)); });
+  }).join();
+  prueba::FallarEscritura(0);
+  EXPECT_EQ(pendiente_otro, 0);
+  EXPECT_EQ(error_otro, "");
+  EXPECT_EQ(IOResult(), 2);
 }
 
 }  // namespace
