@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "codecs/JPEG.hpp"
+#include "codecs/PNG.hpp"
 #include "formats/FormatoBMP.hpp"
 #include "formats/FormatoGIF.hpp"
 #include "formats/FormatoJPEG.hpp"

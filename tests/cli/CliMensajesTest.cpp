@@ -47,7 +47,7 @@ TEST(CliMensajes, EachMessageNamesItsFile) {
       {{"render", qim, dir / "falta/c.ppm"}, "imagiro-cli: " + dir / "falta/c.ppm" + ": File not found.\n"},
       {{"convert", raro, dir / "x.pcx"}, "imagiro-cli: " + raro_escapado + ": No es un QIM.\n"},
       {{"info", dir / "no\a.qim"}, "imagiro-cli: Can't open file - " + dir / "no\\a.qim" + "\n"},
-      {{"info", dir / "\x1b.jpg"}, "imagiro-cli: formato desconocido: " + dir / "\\033.jpg" + "\n"},
+      {{"info", dir / "\x1b.webp"}, "imagiro-cli: formato desconocido: " + dir / "\\033.webp" + "\n"},
   };
   for (const Caso& c : casos) {
     const auto r = Ejecutar(c.args);

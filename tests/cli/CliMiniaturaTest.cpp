@@ -77,7 +77,7 @@ TEST(CliMiniatura, ErrorsOfItsArguments) {
            {"miniatura", "-s", "0", qim, dir / "m.png"},
            {"miniatura", "-s", "grande", qim, dir / "m.png"},
            {"miniatura", qim},
-           {"miniatura", dir / "a.jpg", dir / "m.png"}}) {
+           {"miniatura", dir / "a.webp", dir / "m.png"}}) {
     const auto r = Ejecutar(args);
     EXPECT_EQ(r.estado, 2) << args.size();
     EXPECT_TRUE(r.errores.starts_with("imagiro-cli: ")) << r.errores;
