@@ -1,4 +1,5 @@
-// One conversion as the GUI runs it: the source loaded, then its converter.
+// One conversion as the GUI runs it: the source loaded, then its converter;
+// to PCX or PIC from another format, through QIM.
 #pragma once
 
 #include <iosfwd>

@@ -4,6 +4,7 @@
 #include <array>
 #include <cassert>
 #include <cstdlib>
+#include <new>
 
 namespace imagiro {
 
@@ -27,8 +28,8 @@ int Canal(std::uint32_t c, int desplazamiento) { return static_cast<int>((c >> d
 // The palette goes in first, as the list of the whole cube.
 BuscadorColor::BuscadorColor(std::span<const ColorRGB> paleta)
     : colores_(static_cast<std::uint32_t>(paleta.size())),
-      grandes_(std::make_unique<Lista[]>(16 * 16 * 16)),
-      pequenas_(std::make_unique<Lista[]>(64 * 64 * 64)) {
+      grandes_(NuevaTabla(16 * 16 * 16)),
+      pequenas_(NuevaTabla(64 * 64 * 64)) {
   assert(!paleta.empty() && paleta.size() <= 256);
   candidatos_.reserve(paleta.size() * 64);
   for (std::size_t i = 0; i < paleta.size(); ++i) {
@@ -36,6 +37,12 @@ BuscadorColor::BuscadorColor(std::span<const ColorRGB> paleta)
     candidatos_.push_back(static_cast<std::uint32_t>(i) << 24 | std::uint32_t{p.r} << 16 |
                           std::uint32_t{p.g} << 8 | p.b);
   }
+}
+
+BuscadorColor::Tabla BuscadorColor::NuevaTabla(std::size_t listas) {
+  void* p = std::calloc(listas, sizeof(Lista));
+  if (p == nullptr) throw std::bad_alloc();
+  return Tabla(static_cast<Lista*>(p));
 }
 
 // A colour whose distance to the cell is above the farthest distance of some

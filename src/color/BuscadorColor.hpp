@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <span>
 #include <vector>
@@ -42,11 +43,17 @@ class BuscadorColor {
 
  private:
   // A list not made yet is all zero: a made one holds at least one colour.
-  // The tables are zeroed in one go, which is all a small picture pays for.
+  // The tables come zeroed from calloc, so a page of them costs memory only
+  // once a colour of its cells is asked for.
   struct Lista {
     std::uint32_t inicio;  // into candidatos_
     std::uint32_t cuenta;
   };
+  struct LiberarTabla {
+    void operator()(Lista* p) const { std::free(p); }
+  };
+  using Tabla = std::unique_ptr<Lista[], LiberarTabla>;
+  static Tabla NuevaTabla(std::size_t listas);
   void PrepararPequena(int celda);
   void PrepararGrande(int celda);
   // Appends those of candidatos_[desde, desde + cuenta) that can be nearest
@@ -54,8 +61,8 @@ class BuscadorColor {
   Lista Elegir(std::uint32_t desde, std::uint32_t cuenta, int r, int g, int b, int lado);
 
   std::uint32_t colores_;        // the palette, at the start of candidatos_
-  std::unique_ptr<Lista[]> grandes_;   // 16 × 16 × 16
-  std::unique_ptr<Lista[]> pequenas_;  // 64 × 64 × 64
+  Tabla grandes_;   // 16 × 16 × 16
+  Tabla pequenas_;  // 64 × 64 × 64
   std::vector<std::uint32_t> candidatos_;  // index << 24 | 0xRRGGBB; each list by index
 };
 

@@ -56,9 +56,17 @@ void EnParalelo(int hilos, const Trabajo& trabajo) {
   }
 }
 
+// Bands of rows are counted apart, by at most this many threads: each band's
+// table takes up to 2 MiB.
+constexpr int kMaxBandas = 8;
+// Rows are mapped by at most this many threads: each one's searcher takes
+// up to 2 MiB and its lists.
+constexpr int kMaxBuscadores = 8;
+
 // Each thread counts a band of rows; the bands merge into the same entries
 // one histogram of the whole picture would hold.
 HistogramaColor Contar(const ImagenColor& imagen, int hilos) {
+  hilos = std::min(hilos, kMaxBandas);
   if (hilos == 1) return HistogramaColor(imagen);
   std::vector<HistogramaColor> bandas;
   bandas.reserve(static_cast<std::size_t>(hilos));
@@ -116,7 +124,7 @@ void Mapear(const ImagenColor& imagen, const std::vector<ColorRGB>& paleta, Bitm
   std::atomic<std::int32_t> siguiente{0};
   std::int32_t informadas = 0;  // rows reported, by this thread only
 
-  EnParalelo(hilos, [&](int hilo) {
+  EnParalelo(std::min(hilos, kMaxBuscadores), [&](int hilo) {
     BuscadorColor buscador(paleta);
     for (std::int32_t b; (b = siguiente.fetch_add(1)) < bloques;) {
       const std::int32_t desde = b * filas_por_bloque;

@@ -93,8 +93,9 @@ TEST_F(CliLote, QIMToPCXAndToPICWithItsOptionsAndTheSourcesThatCannotGoThere) {
   const std::string qim = dir_.Escribir("q.qim", prueba::Muestra(Formato::QIM, 5, 4));
   const auto r = Ejecutar({"convert", qim, buenos_[0], buenos_[1], "-a", "PCX", "-d", dir_ / "", "-j", "2"});
   EXPECT_EQ(r.estado, 1);
-  EXPECT_EQ(r.errores, "imagiro-cli: " + buenos_[0] + ": no hay conversion de BMP a PCX\n" +
-                           "imagiro-cli: " + buenos_[1] + ": no hay conversion de PCX a PCX\n");
+  // A BMP goes through QIM; a PCX is not converted to itself.
+  EXPECT_EQ(r.errores, "imagiro-cli: " + buenos_[1] + ": no hay conversion de PCX a PCX\n");
+  EXPECT_TRUE(prueba::Existe(dir_ / "mbmp.pcx"));
   ASSERT_EQ(Ejecutar({"convert", qim, dir_ / "ref.pcx"}).estado, 0);
   EXPECT_EQ(prueba::LeerTodo(dir_ / "q.pcx"), prueba::LeerTodo(dir_ / "ref.pcx"));
 

@@ -61,5 +61,39 @@ TEST(CliPNGJPEG, ABrokenFileEndsWithOneMessage) {
   }
 }
 
+// A photograph to PIC or PCX in one command gives the bytes of the two steps
+// a user of the program takes: to QIM, then the QIM to PIC or PCX.
+TEST(CliPNGJPEG, ToPICAndPCXInOneCommandAsThroughQIM) {
+  prueba::CarpetaTemporal dir;
+  const std::string plantilla = dir.Escribir("plantilla.era", [] {
+    prueba::Bytes b(512, 0);
+    b[9] = 'P';
+    b[10] = 'I';
+    b[11] = 'C';
+    return b;
+  }());
+  for (const Formato f : {Formato::PNG, Formato::JPEG, Formato::BMP}) {
+    const std::string origen = dir.Escribir(std::string("foto.") + prueba::ExtensionDe(f), prueba::Muestra(f, 40, 30));
+    SCOPED_TRACE(origen);
+    ASSERT_EQ(Ejecutar({"convert", origen, dir / "paso.qim"}).estado, 0);
+    for (const char* ext : {"pic", "pcx"}) {
+      std::vector<std::string> opciones;
+      if (std::string(ext) == "pic") opciones = {"--formula", "americana", "--plantilla", plantilla};
+      std::vector<std::string> dos = {"convert", dir / "paso.qim", dir / (std::string("dos.") + ext)};
+      std::vector<std::string> una = {"convert", origen, dir / (std::string("una.") + ext)};
+      dos.insert(dos.end(), opciones.begin(), opciones.end());
+      una.insert(una.end(), opciones.begin(), opciones.end());
+      ASSERT_EQ(Ejecutar(dos).estado, 0);
+      const auto r = Ejecutar(una);
+      ASSERT_EQ(r.estado, 0) << r.errores;
+      EXPECT_EQ(prueba::LeerTodo(dir / (std::string("una.") + ext)), prueba::LeerTodo(dir / (std::string("dos.") + ext)));
+    }
+  }
+  // Nothing of the way is left behind.
+  const auto r = Ejecutar({"convert", dir / "no-existe.png", dir / "x.pic"});
+  EXPECT_EQ(r.estado, 1);
+  EXPECT_FALSE(prueba::Existe(dir / "x.pic"));
+}
+
 }  // namespace
 }  // namespace imagiro
