@@ -50,6 +50,24 @@ void MedirMemoria() {
                 meta / kMiB, pico <= meta ? "ok" : "over");
   }
   std::filesystem::remove(salida);
+
+  // A conversion to QIM holds the decoded picture (4 bytes a pixel for true
+  // colour) and the indices (1 byte), and little more.
+  std::printf("\nPeak memory of imagiro-cli convert FILE out.qim at 8192², in MiB (goal: 5 bytes a pixel + 40 MB)\n\n"
+              "| file | peak | goal | |\n|---|---:|---:|---|\n");
+  const std::string qim = ArchivoTemporal("convert.qim", {});
+  const double meta = 5.0 * 8192 * 8192 + 40e6;
+  for (const ArchivoGrande& a : grandes) {
+    const double pico = Pico("/usr/bin/time -v " IMAGIRO_CLI " convert '" + a.ruta + "' '" + qim +
+                             "' 2>&1 >/dev/null");
+    if (pico < 0) {
+      std::printf("| %s | failed | %.0f | |\n", a.titulo.c_str(), meta / kMiB);
+      continue;
+    }
+    std::printf("| %s | %.0f | %.0f | %s |\n", a.titulo.c_str(), pico / kMiB, meta / kMiB,
+                pico <= meta ? "ok" : "over");
+  }
+  std::filesystem::remove(qim);
 }
 
 }  // namespace imagiro::bench
