@@ -3,11 +3,13 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -255,6 +257,64 @@ void Archivo::LeerBloque(void* destino, std::size_t n, Comprobacion c) {
   const std::size_t hecho = LeerHasta(destino, n, Comprobacion::Desactivada);
   if (g_pendiente == 0) g_pendiente = hecho < n ? codigo_es::kLecturaTrasFin : antes;
   Verificar(c);
+}
+
+void Archivo::LeerFilas(std::uint8_t* primera, std::ptrdiff_t salto, std::size_t largo, std::size_t filas,
+                        Comprobacion c) {
+  if (salto == static_cast<std::ptrdiff_t>(largo)) return LeerBloque(primera, largo * filas, c);
+  const int antes = IOResult();
+  const auto fila = [&](std::size_t k) { return primera + salto * static_cast<std::ptrdiff_t>(k); };
+  std::size_t k = 0;
+  if (Preparado(Modo::Lectura)) {
+    // A small read, and the rows the buffer holds whole, go through the
+    // buffer; the rest of a large one straight into place.
+    const bool directa = largo * filas >= kTamBuffer;
+    bool corta = false;
+    for (; k < filas && (!directa || usados_ - indice_ >= largo); ++k) {
+      corta = LeerHasta(fila(k), largo, Comprobacion::Desactivada) < largo;
+      if (corta) break;
+    }
+    if (!corta && k < filas) k += LeerFilasDirectas(fila(k), salto, largo, filas - k);
+    if (g_pendiente == 0 && k < filas) g_pendiente = codigo_es::kLecturaTrasFin;
+  }
+  if (g_pendiente == 0) g_pendiente = antes;
+  Verificar(c);
+}
+
+// IOV_MAX rows to a system call; returns the rows read whole.
+std::size_t Archivo::LeerFilasDirectas(std::uint8_t* primera, std::ptrdiff_t salto, std::size_t largo,
+                                       std::size_t filas) {
+  std::uint64_t pos = inicio_ + indice_;
+  usados_ = indice_ = 0;
+  iovec partes[IOV_MAX];
+  std::size_t hechas = 0;
+  while (hechas < filas) {
+    const std::size_t n = std::min<std::size_t>(filas - hechas, IOV_MAX);
+    for (std::size_t i = 0; i < n; ++i) {
+      partes[i] = {primera + salto * static_cast<std::ptrdiff_t>(hechas + i), largo};
+    }
+    // After a partial transfer, the call goes on where it stopped.
+    std::size_t llenas = 0;
+    while (llenas < n) {
+      const ssize_t r = ::preadv(fd_, partes + llenas, static_cast<int>(n - llenas), static_cast<off_t>(pos));
+      if (r < 0 && errno == EINTR) continue;
+      if (r <= 0) {
+        if (r < 0) Fallo(CodigoDeErrno(errno, codigo_es::kFalloLectura));
+        inicio_ = pos;
+        return hechas + llenas;
+      }
+      pos += static_cast<std::uint64_t>(r);
+      auto resto = static_cast<std::size_t>(r);
+      while (llenas < n && resto >= partes[llenas].iov_len) resto -= partes[llenas++].iov_len;
+      if (resto > 0) {
+        partes[llenas].iov_base = static_cast<std::uint8_t*>(partes[llenas].iov_base) + resto;
+        partes[llenas].iov_len -= resto;
+      }
+    }
+    hechas += n;
+  }
+  inicio_ = pos;
+  return hechas;
 }
 
 bool Archivo::VaciarBuffer() {

@@ -69,6 +69,12 @@ class Archivo {
   // Reads up to n bytes and returns how many were read; the end of the file
   // is not an error.
   std::size_t LeerHasta(void* destino, std::size_t n, Comprobacion c = Comprobacion::Automatica);
+  // Reads `filas` runs of `largo` bytes that follow one another in the file,
+  // run k to primera + k × salto (salto < 0 for rows stored last first);
+  // fewer bytes is error 100. Large reads go from the file straight into
+  // place, with no copy through the buffer.
+  void LeerFilas(std::uint8_t* primera, std::ptrdiff_t salto, std::size_t largo, std::size_t filas,
+                 Comprobacion c = Comprobacion::Automatica);
   void EscribirBloque(const void* origen, std::size_t n, Comprobacion c = Comprobacion::Automatica);
   void Posicionar(std::uint64_t posicion, Comprobacion c = Comprobacion::Automatica);
   std::uint64_t Posicion(Comprobacion c = Comprobacion::Automatica);
@@ -87,6 +93,8 @@ class Archivo {
   enum class Modo { Cerrado, Lectura, Escritura };
 
   bool Preparado(Modo modo);
+  std::size_t LeerFilasDirectas(std::uint8_t* primera, std::ptrdiff_t salto, std::size_t largo,
+                                std::size_t filas);
   bool VaciarBuffer();
   bool Confirmar();
   void CerrarDescriptor();
