@@ -3,18 +3,20 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
 
 #include "runtime/Errores.hpp"
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace imagiro {
 
@@ -111,6 +113,30 @@ bool EscribirEn(int fd, const void* origen, std::size_t n, std::uint64_t desde) 
     hecho += static_cast<std::size_t>(r);
   }
   return true;
+}
+
+// A copy whose stores go past the caches: a large picture is written once
+// and looked at later, so its lines need not be fetched before they are
+// overwritten. TerminarCopias orders them before what follows.
+void CopiarFuera(std::uint8_t* destino, const std::uint8_t* origen, std::size_t n) {
+#ifdef __SSE2__
+  const std::size_t delante = std::min(n, (16 - reinterpret_cast<std::uintptr_t>(destino) % 16) % 16);
+  std::memcpy(destino, origen, delante);
+  std::size_t i = delante;
+  for (; i + 16 <= n; i += 16) {
+    _mm_stream_si128(reinterpret_cast<__m128i*>(destino + i),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(origen + i)));
+  }
+  std::memcpy(destino + i, origen + i, n - i);
+#else
+  std::memcpy(destino, origen, n);
+#endif
+}
+
+void TerminarCopias() {
+#ifdef __SSE2__
+  _mm_sfence();
+#endif
 }
 
 }  // namespace
@@ -281,38 +307,31 @@ void Archivo::LeerFilas(std::uint8_t* primera, std::ptrdiff_t salto, std::size_t
   Verificar(c);
 }
 
-// IOV_MAX rows to a system call; returns the rows read whole.
+// Rows through the buffer, a buffer load at a time, each copied to its place
+// past the caches; rows longer than the buffer straight into place. Returns
+// the rows read whole.
 std::size_t Archivo::LeerFilasDirectas(std::uint8_t* primera, std::ptrdiff_t salto, std::size_t largo,
                                        std::size_t filas) {
   std::uint64_t pos = inicio_ + indice_;
   usados_ = indice_ = 0;
-  iovec partes[IOV_MAX];
+  inicio_ = pos;
+  const std::size_t por_carga = kTamBuffer / largo;
   std::size_t hechas = 0;
   while (hechas < filas) {
-    const std::size_t n = std::min<std::size_t>(filas - hechas, IOV_MAX);
-    for (std::size_t i = 0; i < n; ++i) {
-      partes[i] = {primera + salto * static_cast<std::ptrdiff_t>(hechas + i), largo};
+    std::uint8_t* fila = primera + salto * static_cast<std::ptrdiff_t>(hechas);
+    const std::size_t n = por_carga == 0 ? largo : std::min(por_carga, filas - hechas) * largo;
+    const long long r = LeerEn(fd_, por_carga == 0 ? fila : buffer_.get(), n, pos);
+    if (r < 0) Fallo(CodigoDeErrno(errno, codigo_es::kFalloLectura));
+    if (r <= 0) break;
+    const std::size_t enteras = static_cast<std::size_t>(r) / largo;
+    for (std::size_t i = 0; por_carga != 0 && i < enteras; ++i) {
+      CopiarFuera(fila + salto * static_cast<std::ptrdiff_t>(i), buffer_.get() + i * largo, largo);
     }
-    // After a partial transfer, the call goes on where it stopped.
-    std::size_t llenas = 0;
-    while (llenas < n) {
-      const ssize_t r = ::preadv(fd_, partes + llenas, static_cast<int>(n - llenas), static_cast<off_t>(pos));
-      if (r < 0 && errno == EINTR) continue;
-      if (r <= 0) {
-        if (r < 0) Fallo(CodigoDeErrno(errno, codigo_es::kFalloLectura));
-        inicio_ = pos;
-        return hechas + llenas;
-      }
-      pos += static_cast<std::uint64_t>(r);
-      auto resto = static_cast<std::size_t>(r);
-      while (llenas < n && resto >= partes[llenas].iov_len) resto -= partes[llenas++].iov_len;
-      if (resto > 0) {
-        partes[llenas].iov_base = static_cast<std::uint8_t*>(partes[llenas].iov_base) + resto;
-        partes[llenas].iov_len -= resto;
-      }
-    }
-    hechas += n;
+    hechas += enteras;
+    pos += static_cast<std::uint64_t>(r);
+    if (static_cast<std::size_t>(r) < n) break;
   }
+  TerminarCopias();
   inicio_ = pos;
   return hechas;
 }

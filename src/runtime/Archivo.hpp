@@ -71,8 +71,8 @@ class Archivo {
   std::size_t LeerHasta(void* destino, std::size_t n, Comprobacion c = Comprobacion::Automatica);
   // Reads `filas` runs of `largo` bytes that follow one another in the file,
   // run k to primera + k × salto (salto < 0 for rows stored last first);
-  // fewer bytes is error 100. Large reads go from the file straight into
-  // place, with no copy through the buffer.
+  // fewer bytes is error 100. The rows of a large read are copied from the
+  // buffer into place past the caches, for a picture written once.
   void LeerFilas(std::uint8_t* primera, std::ptrdiff_t salto, std::size_t largo, std::size_t filas,
                  Comprobacion c = Comprobacion::Automatica);
   void EscribirBloque(const void* origen, std::size_t n, Comprobacion c = Comprobacion::Automatica);
