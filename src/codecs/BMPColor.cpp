@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "codecs/BMPFilas.hpp"
+#include "codecs/Pixeles24.hpp"
 #include "runtime/Bytes.hpp"
 #include "runtime/Errores.hpp"
 
@@ -65,17 +66,8 @@ Mascaras LeerMascaras(Archivo& fuente, const Geometria& g) {
   return {Canal(LeerU32(b) & util), Canal(LeerU32(b + 4) & util), Canal(LeerU32(b + 8) & util)};
 }
 
-// Blue, green, red: each pixel read as 4 bytes but the last, whose fourth
-// byte may lie past the row.
 void Fila24(const std::uint8_t* datos, std::uint32_t* destino, std::int32_t ancho) {
-  if (ancho == 0) return;
-  for (std::int32_t x = 0; x + 1 < ancho; ++x) {
-    std::uint32_t v;
-    std::memcpy(&v, datos + 3 * static_cast<std::size_t>(x), 4);
-    destino[x] = v | 0xff000000u;
-  }
-  const std::uint8_t* p = datos + 3 * static_cast<std::size_t>(ancho - 1);
-  destino[ancho - 1] = ImagenColor::Rgb(p[2], p[1], p[0]);
+  ExpandirBGR(datos, destino, static_cast<std::size_t>(ancho));
 }
 
 void Fila32(const std::uint8_t* datos, std::uint32_t* destino, std::int32_t ancho) {
@@ -92,7 +84,8 @@ ImagenColor DecodificarColor(Archivo& fuente, const Geometria& g, const Progreso
   const Mascaras mascaras = LeerMascaras(fuente, g);
   ComprobarFilasCompletas(fuente, g);
 
-  ImagenColor imagen(g.ancho, g.alto);
+  // Every pixel of every row is written, and the size was checked.
+  ImagenColor imagen(g.ancho, g.alto, Contenido::SinIniciar);
   const std::int32_t ancho = g.ancho;
   if (g.bits == 24 || (g.bits == 32 && mascaras.Usuales32())) {
     auto fila = g.bits == 24 ? Fila24 : Fila32;

@@ -22,20 +22,22 @@ void Fila4(const std::uint8_t* datos, std::uint8_t* destino, std::int32_t ancho)
 }
 
 // 8 bits: a stored row is a bitmap row, padding included, read straight
-// into its place: top-down files a block of rows at a time, bottom-up ones
-// a row at a time from the file's buffer, last row first.
+// into its place a block of rows at a time, bottom-up files last row first.
 void Filas8(Archivo& f, const Geometria& g, Bitmap& bitmap, const Progreso& progreso) {
   f.Posicionar(g.inicio);
   const std::size_t relleno = g.paso - static_cast<std::size_t>(g.ancho);
-  const std::size_t por_bloque = g.de_arriba_abajo ? FilasPorBloque(g) : 1;
+  const std::size_t por_bloque = FilasPorBloque(g);
+  const auto paso = static_cast<std::ptrdiff_t>(g.paso);
   for (std::int32_t r = 0; r < g.alto;) {
     const auto n = static_cast<std::int32_t>(
         std::min<std::size_t>(por_bloque, static_cast<std::size_t>(g.alto - r)));
-    const std::int32_t y = FilaDestino(g, r);
     // A picture of width 0 has no bytes to read into.
     if (g.paso != 0) {
-      f.LeerBloque(bitmap.Fila(y), static_cast<std::size_t>(n) * g.paso);
-      for (std::int32_t i = 0; relleno != 0 && i < n; ++i) std::memset(bitmap.Fila(y + i) + g.ancho, 0, relleno);
+      f.LeerFilas(bitmap.Fila(FilaDestino(g, r)), g.de_arriba_abajo ? paso : -paso, g.paso,
+                  static_cast<std::size_t>(n));
+      for (std::int32_t i = 0; relleno != 0 && i < n; ++i) {
+        std::memset(bitmap.Fila(FilaDestino(g, r + i)) + g.ancho, 0, relleno);
+      }
     }
     for (std::int32_t i = 0; i < n; ++i) Avisar(progreso, ++r);
   }
@@ -48,7 +50,9 @@ Bitmap DecodificarIndexada(Archivo& fuente, const Geometria& g, const Paleta& pa
   const bool comprimida = g.compresion != kSinCompresion;
   if (!comprimida) ComprobarFilasCompletas(fuente, g);
 
-  Bitmap bitmap(g.ancho, g.alto);
+  // Uncompressed 8-bit rows fill every byte, and the size was checked.
+  const bool llena = !comprimida && g.bits == 8;
+  Bitmap bitmap(g.ancho, g.alto, llena ? Contenido::SinIniciar : Contenido::Ceros);
   bitmap.PaletaAdjunta() = paleta;
   if (comprimida) {
     DecodificarRLE(fuente, g, bitmap, progreso);

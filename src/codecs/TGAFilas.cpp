@@ -25,7 +25,7 @@ FilasTGA::FilasTGA(Archivo& fuente, std::size_t bytes_pixel, std::size_t ancho, 
       bytes_fila_(ancho * bytes_pixel),
       rle_(rle),
       // One byte to spare after the last row in each.
-      buffer_(std::make_unique<std::uint8_t[]>(kTamBuffer + 1)) {
+      buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(kTamBuffer + 1)) {
   if (rle_) fila_ = std::make_unique<std::uint8_t[]>(bytes_fila_ + 1);
 }
 

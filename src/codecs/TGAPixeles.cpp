@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "codecs/Pixeles24.hpp"
 #include "codecs/TGA.hpp"
 #include "codecs/TGAFilas.hpp"
 #include "runtime/Bytes.hpp"
@@ -45,11 +46,7 @@ void Convertir(const std::uint8_t* p, std::uint32_t* d, std::size_t ancho, std::
       }
       break;
     }
-    case 3:
-      // Blue, green, red and the byte after them as a little-endian word,
-      // whose top byte is then replaced.
-      for (std::size_t x = 0; x < ancho; ++x, p += 3) d[x] = LeerU32(p) | 0xff000000u;
-      break;
+    case 3: ExpandirBGR(p, d, ancho); break;
     default:
       // Blue, green, red, alpha: as a little-endian word, 0xAARRGGBB.
       for (std::size_t x = 0; x < ancho; ++x, p += 4) d[x] = LeerU32(p) | 0xff000000u;
@@ -90,7 +87,8 @@ Bitmap LeerIndices(Archivo& fuente, const Cabecera& c, const PaletaTGA& paleta, 
 ImagenColor LeerColor(Archivo& fuente, const Cabecera& c, const Progreso& progreso) {
   const std::size_t bytes = Examinar(c).bytes_pixel;
   ComprobarTamano(fuente, c, bytes);
-  ImagenColor imagen(c.Ancho(), c.Alto());
+  // Every pixel of every row is written, and the size was checked.
+  ImagenColor imagen(c.Ancho(), c.Alto(), Contenido::SinIniciar);
   fuente.Posicionar(c.InicioPixeles());
   FilasTGA filas(fuente, bytes, c.Ancho(), c.Comprimida());
   for (std::int32_t i = 0; i < c.Alto(); ++i) {

@@ -47,7 +47,7 @@ constexpr std::size_t kMapeoPropio = 4u << 20;
 constexpr std::size_t kPaginaGrande = 2u << 20;
 // The last mapping freed, up to this size, is kept for the next picture of
 // its size: loading the same large file again then takes no page faults and
-// no wait for the system to find huge pages, only the zeroing.
+// no wait for the system to find huge pages, only the zeroing, if asked for.
 constexpr std::size_t kMaxGuardado = 64u << 20;
 
 struct Guardado {
@@ -89,13 +89,13 @@ void Liberar::operator()(std::uint8_t* p) const {
   }
 }
 
-Bloque Reservar(std::size_t bytes) {
+Bloque Reservar(std::size_t bytes, Contenido contenido) {
   if (bytes >= kMapeoPropio) {
     // Whole huge pages on a huge-page boundary, so that the system can back
     // all of it with them.
     const std::size_t largo = (bytes + kPaginaGrande - 1) / kPaginaGrande * kPaginaGrande;
     if (std::uint8_t* reusado = TomarGuardado(largo)) {
-      std::memset(reusado, 0, largo);
+      if (contenido == Contenido::Ceros) std::memset(reusado, 0, largo);
       return Bloque(reusado, Liberar{largo});
     }
     void* p = ::mmap(nullptr, largo + kPaginaGrande, PROT_READ | PROT_WRITE,
@@ -109,26 +109,27 @@ Bloque Reservar(std::size_t bytes) {
     ::madvise(base + delante, largo, MADV_HUGEPAGE);
     return Bloque(base + delante, Liberar{largo});
   }
-  void* p = std::calloc(bytes == 0 ? 1 : bytes, 1);
+  const std::size_t n = bytes == 0 ? 1 : bytes;
+  void* p = contenido == Contenido::Ceros ? std::calloc(n, 1) : std::malloc(n);
   if (p == nullptr) throw std::bad_alloc();
   return Bloque(static_cast<std::uint8_t*>(p));
 }
 
 }  // namespace detalle
 
-Bitmap::Bitmap(std::int32_t ancho, std::int32_t alto) {
+Bitmap::Bitmap(std::int32_t ancho, std::int32_t alto, Contenido contenido) {
   ComprobarDimensiones(ancho, alto);
   ancho_ = ancho;
   alto_ = alto;
   paso_ = BytesPorFila(ancho, 8, 4);
-  datos_ = detalle::Reservar(paso_ * static_cast<std::size_t>(alto));
+  datos_ = detalle::Reservar(paso_ * static_cast<std::size_t>(alto), contenido);
 }
 
-ImagenColor::ImagenColor(std::int32_t ancho, std::int32_t alto) {
+ImagenColor::ImagenColor(std::int32_t ancho, std::int32_t alto, Contenido contenido) {
   ComprobarDimensiones(ancho, alto);
   ancho_ = ancho;
   alto_ = alto;
-  bloque_ = detalle::Reservar(static_cast<std::size_t>(ancho) * static_cast<std::size_t>(alto) * 4);
+  bloque_ = detalle::Reservar(static_cast<std::size_t>(ancho) * static_cast<std::size_t>(alto) * 4, contenido);
   datos_ = reinterpret_cast<std::uint32_t*>(bloque_.get());
 }
 

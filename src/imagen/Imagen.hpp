@@ -3,7 +3,7 @@
 // Bitmap: one palette index per pixel with its palette attached; rows top
 // first, each starting at a multiple of 4 bytes (the layout Qt shows as is).
 // ImagenColor: 32 bits per pixel, 0xffRRGGBB, for the full-colour paths.
-// Both start all zero (index 0, black).
+// Both start all zero (index 0, black), unless made with Contenido::SinIniciar.
 #pragma once
 
 #include <array>
@@ -33,21 +33,26 @@ void LimitarPixeles(std::int64_t n);
 // `alineacion` bytes; the caller has checked the dimensions.
 std::size_t BytesPorFila(std::int64_t ancho, int bits, std::size_t alineacion);
 
+// What a new picture's memory holds. SinIniciar is for a decoder that
+// writes every byte of it, row padding included, and lets the picture go
+// when a read fails half-way: it is not zeroed first.
+enum class Contenido { Ceros, SinIniciar };
+
 namespace detalle {
 struct Liberar {
   std::size_t bytes = 0;  // length of a mapping; 0 for the heap
   void operator()(std::uint8_t* p) const;
 };
 using Bloque = std::unique_ptr<std::uint8_t[], Liberar>;
-// Zeroed memory; throws std::bad_alloc.
-Bloque Reservar(std::size_t bytes);
+// Throws std::bad_alloc.
+Bloque Reservar(std::size_t bytes, Contenido contenido);
 }  // namespace detalle
 
 class Bitmap {
  public:
   Bitmap() = default;
   // Checks the dimensions, then allocates.
-  Bitmap(std::int32_t ancho, std::int32_t alto);
+  Bitmap(std::int32_t ancho, std::int32_t alto, Contenido contenido = Contenido::Ceros);
 
   std::int32_t Ancho() const { return ancho_; }
   std::int32_t Alto() const { return alto_; }
@@ -78,7 +83,7 @@ class Bitmap {
 class ImagenColor {
  public:
   ImagenColor() = default;
-  ImagenColor(std::int32_t ancho, std::int32_t alto);
+  ImagenColor(std::int32_t ancho, std::int32_t alto, Contenido contenido = Contenido::Ceros);
 
   static constexpr std::uint32_t Rgb(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
     return 0xff000000u | (std::uint32_t{r} << 16) | (std::uint32_t{g} << 8) | b;

@@ -122,22 +122,29 @@ namespace {
 
 // The gauge after each row: Round(n × paso) of the 6-byte product. Away
 // from a half, the double product (within 1e-10 of it) rounds the same way;
-// near one, the 6-byte product decides.
+// near one, the 6-byte product decides. The value only grows with n, so the
+// rows whose product stays short of the next half give the value last shown,
+// which the gauge would ignore: they return at once.
 class AvanceIndicador {
  public:
-  explicit AvanceIndicador(Real48 paso) : paso_(paso) {}
+  explicit AvanceIndicador(Real48 paso) : paso_(paso), doble_(paso.Valor()) {}
 
   void operator()(std::int32_t n) const {
-    const double x = n * paso_.Valor();
-    if (x >= 0 && x <= 100 && std::abs(x - std::floor(x) - 0.5) > 1e-6) {
-      porciento().Progress(static_cast<std::int32_t>(std::lround(x)));
-    } else {
-      porciento().Progress(ValorProgreso(paso_, n));
-    }
+    const double x = n * doble_;
+    if (n > ultima_ && x < siguiente_) return;
+    const std::int32_t v = x >= 0 && x <= 100 && std::abs(x - std::floor(x) - 0.5) > 1e-6
+                               ? static_cast<std::int32_t>(std::lround(x))
+                               : ValorProgreso(paso_, n);
+    porciento().Progress(v);
+    ultima_ = n;
+    siguiente_ = v >= 0 && v <= 100 ? v + 0.5 - 1e-6 : -1;
   }
 
  private:
   Real48 paso_;
+  double doble_;
+  mutable std::int32_t ultima_ = 0;
+  mutable double siguiente_ = -1;  // the product below which the value stays
 };
 
 }  // namespace

@@ -16,6 +16,10 @@
 #include "runtime/Errores.hpp"
 #include "runtime/Mayusculas.hpp"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace imagiro {
 
 namespace {
@@ -177,6 +181,29 @@ bool Heredar(int fd, const std::string& nombre, const struct stat& viejo) {
   if (::fchmod(fd, modo) != 0) return false;
   CopiarAtributosExtendidos(nombre, fd);
   return true;
+
+// A copy whose stores go past the caches: a large picture is written once
+// and looked at later, so its lines need not be fetched before they are
+// overwritten. TerminarCopias orders them before what follows.
+void CopiarFuera(std::uint8_t* destino, const std::uint8_t* origen, std::size_t n) {
+#ifdef __SSE2__
+  const std::size_t delante = std::min(n, (16 - reinterpret_cast<std::uintptr_t>(destino) % 16) % 16);
+  std::memcpy(destino, origen, delante);
+  std::size_t i = delante;
+  for (; i + 16 <= n; i += 16) {
+    _mm_stream_si128(reinterpret_cast<__m128i*>(destino + i),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(origen + i)));
+  }
+  std::memcpy(destino + i, origen + i, n - i);
+#else
+  std::memcpy(destino, origen, n);
+#endif
+}
+
+void TerminarCopias() {
+#ifdef __SSE2__
+  _mm_sfence();
+#endif
 }
 
 }  // namespace
@@ -355,6 +382,57 @@ void Archivo::LeerBloque(void* destino, std::size_t n, Comprobacion c) {
   const std::size_t hecho = LeerHasta(destino, n, Comprobacion::Desactivada);
   if (g_pendiente == 0) g_pendiente = hecho < n ? codigo_es::kLecturaTrasFin : antes;
   Verificar(c);
+}
+
+void Archivo::LeerFilas(std::uint8_t* primera, std::ptrdiff_t salto, std::size_t largo, std::size_t filas,
+                        Comprobacion c) {
+  if (salto == static_cast<std::ptrdiff_t>(largo)) return LeerBloque(primera, largo * filas, c);
+  const int antes = IOResult();
+  const auto fila = [&](std::size_t k) { return primera + salto * static_cast<std::ptrdiff_t>(k); };
+  std::size_t k = 0;
+  if (Preparado(Modo::Lectura)) {
+    // A small read, and the rows the buffer holds whole, go through the
+    // buffer; the rest of a large one straight into place.
+    const bool directa = largo * filas >= kTamBuffer;
+    bool corta = false;
+    for (; k < filas && (!directa || usados_ - indice_ >= largo); ++k) {
+      corta = LeerHasta(fila(k), largo, Comprobacion::Desactivada) < largo;
+      if (corta) break;
+    }
+    if (!corta && k < filas) k += LeerFilasDirectas(fila(k), salto, largo, filas - k);
+    if (g_pendiente == 0 && k < filas) g_pendiente = codigo_es::kLecturaTrasFin;
+  }
+  if (g_pendiente == 0) g_pendiente = antes;
+  Verificar(c);
+}
+
+// Rows through the buffer, a buffer load at a time, each copied to its place
+// past the caches; rows longer than the buffer straight into place. Returns
+// the rows read whole.
+std::size_t Archivo::LeerFilasDirectas(std::uint8_t* primera, std::ptrdiff_t salto, std::size_t largo,
+                                       std::size_t filas) {
+  std::uint64_t pos = inicio_ + indice_;
+  usados_ = indice_ = 0;
+  inicio_ = pos;
+  const std::size_t por_carga = kTamBuffer / largo;
+  std::size_t hechas = 0;
+  while (hechas < filas) {
+    std::uint8_t* fila = primera + salto * static_cast<std::ptrdiff_t>(hechas);
+    const std::size_t n = por_carga == 0 ? largo : std::min(por_carga, filas - hechas) * largo;
+    const long long r = LeerEn(fd_, por_carga == 0 ? fila : buffer_.get(), n, pos);
+    if (r < 0) Fallo(CodigoDeErrno(errno, codigo_es::kFalloLectura));
+    if (r <= 0) break;
+    const std::size_t enteras = static_cast<std::size_t>(r) / largo;
+    for (std::size_t i = 0; por_carga != 0 && i < enteras; ++i) {
+      CopiarFuera(fila + salto * static_cast<std::ptrdiff_t>(i), buffer_.get() + i * largo, largo);
+    }
+    hechas += enteras;
+    pos += static_cast<std::uint64_t>(r);
+    if (static_cast<std::size_t>(r) < n) break;
+  }
+  TerminarCopias();
+  inicio_ = pos;
+  return hechas;
 }
 
 bool Archivo::VaciarBuffer() {

@@ -77,6 +77,12 @@ class Archivo {
   // Reads up to n bytes and returns how many were read; the end of the file
   // is not an error.
   std::size_t LeerHasta(void* destino, std::size_t n, Comprobacion c = Comprobacion::Automatica);
+  // Reads `filas` runs of `largo` bytes that follow one another in the file,
+  // run k to primera + k × salto (salto < 0 for rows stored last first);
+  // fewer bytes is error 100. The rows of a large read are copied from the
+  // buffer into place past the caches, for a picture written once.
+  void LeerFilas(std::uint8_t* primera, std::ptrdiff_t salto, std::size_t largo, std::size_t filas,
+                 Comprobacion c = Comprobacion::Automatica);
   void EscribirBloque(const void* origen, std::size_t n, Comprobacion c = Comprobacion::Automatica);
   void Posicionar(std::uint64_t posicion, Comprobacion c = Comprobacion::Automatica);
   std::uint64_t Posicion(Comprobacion c = Comprobacion::Automatica);
@@ -97,6 +103,8 @@ class Archivo {
   bool Preparado(Modo modo);
   // 0, or the error code; on success fd_ is the temporary file.
   int AbrirTemporal();
+  std::size_t LeerFilasDirectas(std::uint8_t* primera, std::ptrdiff_t salto, std::size_t largo,
+                                std::size_t filas);
   bool VaciarBuffer();
   // Puts the written file in place of the target and closes it; false with
   // errno set when it could not, the target being then untouched.

@@ -59,8 +59,12 @@ TEST(ProgresoEnIndicador, MovesTheGaugeAsTheSixByteProductRounds) {
   EXPECT_EQ(tras[62], 12);
   EXPECT_EQ(tras.back(), 100);
 
-  // Every row of every height up to 3000 against the 6-byte product itself.
-  for (std::int64_t filas = 1; filas <= 3000; ++filas) {
+  // Every row of every height up to 3000, and of some tall ones, against the
+  // 6-byte product itself.
+  std::vector<std::int64_t> alturas;
+  for (std::int64_t filas = 1; filas <= 3000; ++filas) alturas.push_back(filas);
+  for (std::int64_t filas : {8192, 40000, 65535}) alturas.push_back(filas);
+  for (const std::int64_t filas : alturas) {
     avance = ProgresoEnIndicador(filas);
     const Real48 paso = PasoProgreso(filas);
     for (std::int32_t n = 1; n <= filas; ++n) {

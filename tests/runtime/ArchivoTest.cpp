@@ -150,6 +150,45 @@ TEST(Archivo, LargeReadsMatchTheFileWhateverTheirSize) {
   EXPECT_TRUE(f.FinDeArchivo());
 }
 
+// Rows read to places apart, bottom-up (negative step) or with a gap, small
+// (through the buffer) and large (straight into place, after what the
+// buffer already holds); a file too short for them is error 100.
+TEST(Archivo, RowsGoWhereTheStepPutsThemWhateverTheirSize) {
+  CarpetaTemporal dir;
+  Bytes datos(2 * 1024 * 1024 + 5);
+  for (std::size_t i = 0; i < datos.size(); ++i) datos[i] = static_cast<std::uint8_t>(i * 13 ^ (i >> 10));
+  const std::string ruta = dir.Escribir("f.bin", datos);
+  struct Caso {
+    std::size_t inicio, largo, filas;
+    std::ptrdiff_t salto;
+  };
+  const Caso casos[] = {
+      {7, 10, 30, -12}, {7, 10, 30, 16}, {7, 10, 30, 10},
+      {100, 2050, 1000, -2052}, {100, 2050, 1000, 2060}, {3, 1, 1500000, -1},
+  };
+  for (const Caso& k : casos) {
+    Archivo f;
+    f.Asignar(ruta);
+    f.Abrir();
+    std::uint8_t b;
+    f.LeerBloque(&b, 1);  // the buffer now holds the file's start
+    f.Posicionar(k.inicio);
+    const std::size_t hueco = static_cast<std::size_t>(k.salto < 0 ? -k.salto : k.salto);
+    Bytes destino(hueco * k.filas, 0xaa);
+    std::uint8_t* primera = destino.data() + (k.salto < 0 ? hueco * (k.filas - 1) : 0);
+    f.LeerFilas(primera, k.salto, k.largo, k.filas);
+    EXPECT_EQ(f.Posicion(), k.inicio + k.largo * k.filas);
+    for (std::size_t r = 0; r < k.filas; ++r) {
+      const std::uint8_t* fila = primera + k.salto * static_cast<std::ptrdiff_t>(r);
+      const std::uint8_t* esperada = &datos[k.inicio + r * k.largo];
+      ASSERT_TRUE(std::equal(fila, fila + k.largo, esperada)) << r << " of " << k.filas << ", step " << k.salto;
+      for (std::size_t i = k.largo; i < hueco; ++i) ASSERT_EQ(fila[i], 0xaa) << r;
+    }
+    f.Posicionar(datos.size() - (k.filas - 1) * k.largo);
+    EXPECT_EQ(CodigoDe([&] { f.LeerFilas(primera, k.salto, k.largo, k.filas); }), 100) << k.largo;
+  }
+}
+
 TEST(Archivo, CheckedShortReadThrows100AndCountFormDoesNot) {
   CarpetaTemporal dir;
   Archivo f;
