@@ -181,6 +181,7 @@ bool Heredar(int fd, const std::string& nombre, const struct stat& viejo) {
   if (::fchmod(fd, modo) != 0) return false;
   CopiarAtributosExtendidos(nombre, fd);
   return true;
+}
 
 // A copy whose stores go past the caches: a large picture is written once
 // and looked at later, so its lines need not be fetched before they are
