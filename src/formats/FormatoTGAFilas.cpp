@@ -9,8 +9,13 @@ namespace imagiro::FormatoTGA {
 
 namespace {
 // Large enough that each refill goes from the file straight into it, and
-// that the widest row fits.
+// that the widest row fits; no larger than what the file has left.
 constexpr std::size_t kTamBuffer = 1u << 20;
+
+std::size_t Capacidad(Archivo& fuente, std::size_t bytes_fila) {
+  const std::uint64_t resto = fuente.Tamano() - std::min(fuente.Tamano(), fuente.Posicion());
+  return std::max({static_cast<std::size_t>(std::min<std::uint64_t>(resto, kTamBuffer)), bytes_fila, std::size_t{5}});
+}
 
 template <std::size_t B>
 void Repetir(std::uint8_t* d, const std::uint8_t* pixel, std::size_t n) {
@@ -24,8 +29,9 @@ FilasTGA::FilasTGA(Archivo& fuente, std::size_t bytes_pixel, std::size_t ancho, 
       ancho_(ancho),
       bytes_fila_(ancho * bytes_pixel),
       rle_(rle),
+      capacidad_(Capacidad(fuente, bytes_fila_)),
       // One byte to spare after the last row in each.
-      buffer_(std::make_unique<std::uint8_t[]>(kTamBuffer + 1)) {
+      buffer_(std::make_unique<std::uint8_t[]>(capacidad_ + 1)) {
   if (rle_) fila_ = std::make_unique<std::uint8_t[]>(bytes_fila_ + 1);
 }
 
@@ -80,7 +86,7 @@ void FilasTGA::Asegurar(std::size_t n) {
   fin_ -= pos_;
   pos_ = 0;
   while (fin_ < n) {
-    const std::size_t leidos = fuente_.LeerHasta(&buffer_[fin_], kTamBuffer - fin_);
+    const std::size_t leidos = fuente_.LeerHasta(&buffer_[fin_], capacidad_ - fin_);
     if (leidos == 0) break;
     fin_ += leidos;
   }

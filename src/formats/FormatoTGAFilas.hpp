@@ -38,6 +38,7 @@ class FilasTGA {
   std::size_t quedan_ = 0;
   bool repite_ = false;
   std::uint8_t pixel_[4] = {};
+  std::size_t capacidad_;  // of buffer_, besides the byte to spare
   std::unique_ptr<std::uint8_t[]> buffer_;
   std::size_t pos_ = 0;
   std::size_t fin_ = 0;
