@@ -174,28 +174,23 @@ PYBIND11_MODULE(imagiro, m) {
       "Lee una imagen; el formato sale de la extension del nombre. Lanza ErrorES si el fichero no se\n"
       "puede leer y ErrorImagen si no es una imagen valida.");
 
-  m.def(
-      "escribir_qim",
-      [](const std::string& ruta, const py::array& indices, const py::array& paleta) {
-        const py::array filas = Filas(indices);
-        const imagiro::Pixeles p = Pixeles(filas, "indices");
-        const imagiro::Paleta pal = PaletaDe(paleta);
-        SinGIL(ruta, [&] { imagiro::EscribirQIM(ruta, p, pal); });
-      },
-      py::arg("ruta"), py::arg("indices"), py::arg("paleta"),
-      "Escribe un QIM: indices (alto, ancho) de uint8 y paleta (256, 3) de uint8. El fichero se\n"
-      "escribe entero o no se escribe.");
-
-  m.def(
-      "escribir_pcx",
-      [](const std::string& ruta, const py::array& indices, const py::array& paleta) {
-        const py::array filas = Filas(indices);
-        const imagiro::Pixeles p = Pixeles(filas, "indices");
-        const imagiro::Paleta pal = PaletaDe(paleta);
-        SinGIL(ruta, [&] { imagiro::EscribirPCX(ruta, p, pal); });
-      },
-      py::arg("ruta"), py::arg("indices"), py::arg("paleta"),
-      "Escribe un PCX de 256 colores: indices (alto, ancho) de uint8 y paleta (256, 3) de uint8.");
+  // Both writers of palette indices take the same arguments.
+  using EscritorIndices = void (*)(const std::string&, const imagiro::Pixeles&, const imagiro::Paleta&);
+  auto indices_y_paleta = [](EscritorIndices escribir) {
+    return [escribir](const std::string& ruta, const py::array& indices, const py::array& paleta) {
+      const py::array filas = Filas(indices);
+      const imagiro::Pixeles p = Pixeles(filas, "indices");
+      const imagiro::Paleta pal = PaletaDe(paleta);
+      SinGIL(ruta, [&] { escribir(ruta, p, pal); });
+    };
+  };
+  m.def("escribir_qim", indices_y_paleta(imagiro::EscribirQIM), py::arg("ruta"), py::arg("indices"),
+        py::arg("paleta"),
+        "Escribe un QIM: indices (alto, ancho) de uint8 y paleta (256, 3) de uint8. El fichero se\n"
+        "escribe entero o no se escribe.");
+  m.def("escribir_pcx", indices_y_paleta(imagiro::EscribirPCX), py::arg("ruta"), py::arg("indices"),
+        py::arg("paleta"),
+        "Escribe un PCX de 256 colores: indices (alto, ancho) de uint8 y paleta (256, 3) de uint8.");
 
   m.def(
       "escribir_pic",

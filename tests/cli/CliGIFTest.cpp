@@ -45,33 +45,6 @@ TEST(CliGIF, NotAGif) {
   EXPECT_EQ(errores.str(), "imagiro-cli: " + gif + ": No es un GIF.\n");
 }
 
-TEST(CliGIF, DamagedOrEmptyFilesFailRenderAndConvertButAreListed) {
-  prueba::CarpetaTemporal dir;
-  Bytes cortado = prueba::gif::ArchivoGIF(20, 20, Bytes(400, 1), 8);
-  cortado.resize(cortado.size() - 10);  // inside the image data
-  Bytes vacio = prueba::gif::Cabecera(2, 1, prueba::gif::Colores(2));
-  vacio.push_back(0x3B);
-  const std::string danado = dir.Escribir("d.gif", cortado);
-  const std::string sin_imagen = dir.Escribir("v.gif", vacio);
-  const std::pair<std::string, std::string> casos[] = {
-      {danado, "imagiro-cli: El fichero GIF está dañado y solo se ha podido leer una parte - " + danado + "\n"},
-      {sin_imagen, "imagiro-cli: El fichero GIF no contiene ninguna imagen - " + sin_imagen + "\n"},
-  };
-  for (const auto& [gif, mensaje] : casos) {
-    for (const std::string& salida : {dir / "a.ppm", dir / "a.qim"}) {
-      std::ostringstream s, errores;
-      const std::string orden = salida.ends_with(".ppm") ? "render" : "convert";
-      EXPECT_EQ(EjecutarCli({orden, gif, salida}, s, errores), 1) << gif << " " << orden;
-      EXPECT_EQ(errores.str(), mensaje) << gif << " " << orden;
-      EXPECT_FALSE(prueba::Existe(salida)) << gif << " " << orden;
-    }
-    std::ostringstream s, errores;
-    EXPECT_EQ(EjecutarCli({"info", gif}, s, errores), 0) << gif;
-    EXPECT_TRUE(s.str().starts_with("Tipo : GIF\nVersión : 89a\n")) << s.str();
-    EXPECT_EQ(errores.str(), "") << gif;
-  }
-}
-
 TEST(CliGIF, DamagedOrEmptyFilesFailRenderAndConvertAndAreStillListed) {
   prueba::CarpetaTemporal dir;
   Bytes cortado = prueba::gif::ArchivoGIF(20, 20, Bytes(400, 1), 8);
