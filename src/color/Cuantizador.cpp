@@ -4,11 +4,11 @@
 
 #include <algorithm>
 #include <atomic>
-#include <exception>
 #include <thread>
 #include <vector>
 
 #include "color/BuscadorColor.hpp"
+#include "color/EnParalelo.hpp"
 #include "color/HistogramaColor.hpp"
 #include "color/ReduccionColor.hpp"
 
@@ -34,28 +34,6 @@ int HilosPara(const ImagenColor& imagen, int pedidos) {
   return static_cast<int>(std::min<std::int64_t>({hilos, utiles, imagen.Alto()}));
 }
 
-// Runs trabajo(i) for i in [0, hilos): i = 0 on this thread, the others on
-// threads of their own. The first exception thrown is thrown again here.
-template <typename Trabajo>
-void EnParalelo(int hilos, const Trabajo& trabajo) {
-  std::vector<std::exception_ptr> fallos(static_cast<std::size_t>(hilos));
-  std::vector<std::thread> otros;
-  otros.reserve(static_cast<std::size_t>(hilos - 1));
-  auto protegido = [&](int i) {
-    try {
-      trabajo(i);
-    } catch (...) {
-      fallos[static_cast<std::size_t>(i)] = std::current_exception();
-    }
-  };
-  for (int i = 1; i < hilos; ++i) otros.emplace_back(protegido, i);
-  protegido(0);
-  for (std::thread& t : otros) t.join();
-  for (const std::exception_ptr& f : fallos) {
-    if (f) std::rethrow_exception(f);
-  }
-}
-
 // Bands of rows are counted apart, by at most this many threads: each band's
 // table takes up to 2 MiB.
 constexpr int kMaxBandas = 8;
@@ -63,8 +41,8 @@ constexpr int kMaxBandas = 8;
 // up to 2 MiB and its lists.
 constexpr int kMaxBuscadores = 8;
 
-// Each thread counts a band of rows; the bands merge into the same entries
-// one histogram of the whole picture would hold.
+// Each thread counts a band of rows; the bands merge in pairs, on threads,
+// into the same entries one histogram of the whole picture would hold.
 HistogramaColor Contar(const ImagenColor& imagen, int hilos) {
   hilos = std::min(hilos, kMaxBandas);
   if (hilos == 1) return HistogramaColor(imagen);
@@ -77,13 +55,19 @@ HistogramaColor Contar(const ImagenColor& imagen, int hilos) {
         HistogramaColor(imagen, static_cast<std::int32_t>(alto * i / hilos),
                         static_cast<std::int32_t>(alto * (i + 1) / hilos));
   });
-  for (std::size_t i = 1; i < bandas.size(); ++i) bandas[0].Fusionar(bandas[i]);
+  for (int paso = 1; paso < hilos; paso *= 2) {
+    const int pares = (hilos - paso + 2 * paso - 1) / (2 * paso);
+    EnParalelo(pares, [&](int i) {
+      const auto a = static_cast<std::size_t>(2 * paso * i);
+      bandas[a].Fusionar(bandas[a + static_cast<std::size_t>(paso)]);
+    });
+  }
   return std::move(bandas[0]);
 }
 
-std::vector<ColorRGB> ElegirPaleta(HistogramaColor histograma) {
+std::vector<ColorRGB> ElegirPaleta(HistogramaColor histograma, int hilos) {
   const std::span<EntradaColor> entradas = histograma.Entradas();
-  if (histograma.BitsPerdidos() > 0 || entradas.size() > 256) return ReducirColores(entradas, 256);
+  if (histograma.BitsPerdidos() > 0 || entradas.size() > 256) return ReducirColores(entradas, 256, hilos);
   std::sort(entradas.begin(), entradas.end(),
             [](const EntradaColor& a, const EntradaColor& b) { return a.clave < b.clave; });
   std::vector<ColorRGB> paleta;
@@ -151,7 +135,7 @@ Bitmap Cuantizar(const ImagenColor& imagen, const AvanceFilas& avance, int hilos
   Bitmap bitmap(imagen.Ancho(), imagen.Alto());
   if (bitmap.Vacio()) return bitmap;
   const int usados = HilosPara(imagen, hilos);
-  const std::vector<ColorRGB> paleta = ElegirPaleta(Contar(imagen, usados));
+  const std::vector<ColorRGB> paleta = ElegirPaleta(Contar(imagen, usados), std::min(usados, kMaxBuscadores));
   std::copy(paleta.begin(), paleta.end(), bitmap.PaletaAdjunta().begin());
   Mapear(imagen, paleta, bitmap, usados, avance);
   return bitmap;

@@ -8,6 +8,9 @@ namespace imagiro {
 namespace {
 constexpr std::size_t kMinRanuras = std::size_t{1} << 12;
 constexpr std::size_t kMaxRanuras = std::size_t{1} << 18;  // 2 MiB
+constexpr std::size_t kMaxUsadas = kMaxRanuras / 2;
+// Bits lost from which the cells count.
+constexpr int kBitsEnCeldas = 2;
 }  // namespace
 
 HistogramaColor::HistogramaColor(const ImagenColor& imagen, std::int32_t desde, std::int32_t hasta) {
@@ -36,12 +39,20 @@ EntradaColor& HistogramaColor::Ranura(std::uint32_t clave) {
 // The table stays at most half full: it doubles, and at its largest the
 // colours lose a bit instead.
 void HistogramaColor::Anadir(std::uint32_t color, std::uint32_t pixeles) {
+  if (!celdas_.empty()) {
+    AnadirEnCelda(color, pixeles);
+    return;
+  }
   EntradaColor* e = &Ranura(Clave(color));
   while (e->cuenta == 0 && usadas_ >= tabla_.size() / 2) {
     if (tabla_.size() < kMaxRanuras) {
       Rehacer(tabla_.size() * 2);
     } else {
       PerderBit();
+      if (!celdas_.empty()) {
+        AnadirEnCelda(color, pixeles);
+        return;
+      }
     }
     e = &Ranura(Clave(color));
   }
@@ -58,14 +69,61 @@ void HistogramaColor::PerderBit() {
   const std::uint32_t medio = ((1u << bits_perdidos_) - 1) / 2;
   mascara_ = canal << 16 | canal << 8 | canal;
   centro_ = medio << 16 | medio << 8 | medio;
+  if (!celdas_.empty()) {
+    Plegar();
+    return;
+  }
   Rehacer(tabla_.size());
+  if (bits_perdidos_ == kBitsEnCeldas) PasarACeldas();
+}
+
+// The colour's channels without the bits lost, side by side.
+std::size_t HistogramaColor::Celda(std::uint32_t color) const {
+  const int lado = 8 - bits_perdidos_;
+  const std::uint32_t r = ((color >> 16) & 0xff) >> bits_perdidos_;
+  const std::uint32_t g = ((color >> 8) & 0xff) >> bits_perdidos_;
+  const std::uint32_t b = (color & 0xff) >> bits_perdidos_;
+  return std::size_t{r} << (2 * lado) | std::size_t{g} << lado | b;
+}
+
+// The same rule as the hash table's: a new colour past the limit loses a bit.
+void HistogramaColor::AnadirEnCelda(std::uint32_t color, std::uint32_t pixeles) {
+  while (celdas_[Celda(color)] == 0 && usadas_ >= kMaxUsadas) PerderBit();
+  std::uint32_t& c = celdas_[Celda(color)];
+  if (c == 0) ++usadas_;
+  c += pixeles;
+}
+
+void HistogramaColor::PasarACeldas() {
+  Compactar();
+  celdas_.assign(std::size_t{1} << (3 * (8 - bits_perdidos_)), 0);
+  for (std::size_t i = 0; i < usadas_; ++i) celdas_[Celda(tabla_[i].clave)] += tabla_[i].cuenta;
+  tabla_ = {};
+}
+
+// The cells of one bit more lost: each new cell adds up eight old ones.
+void HistogramaColor::Plegar() {
+  const int lado = 9 - bits_perdidos_;
+  const std::uint32_t canal = (1u << lado) - 1;
+  std::vector<std::uint32_t> antes(std::size_t{1} << (3 * (8 - bits_perdidos_)), 0);
+  antes.swap(celdas_);
+  usadas_ = 0;
+  for (std::size_t i = 0; i < antes.size(); ++i) {
+    if (antes[i] == 0) continue;
+    const auto r = static_cast<std::uint32_t>(i >> (2 * lado)) & canal;
+    const auto g = static_cast<std::uint32_t>(i >> lado) & canal;
+    const auto b = static_cast<std::uint32_t>(i) & canal;
+    std::uint32_t& c = celdas_[std::size_t{r >> 1} << (2 * lado - 2) | std::size_t{g >> 1} << (lado - 1) | (b >> 1)];
+    if (c == 0) ++usadas_;
+    c += antes[i];
+  }
 }
 
 // A key masked with fewer bits dropped masks again to the key of its colour:
 // the centre added lies within the bits dropped later.
 void HistogramaColor::Fusionar(const HistogramaColor& otro) {
   // The entries were moved to the front: back to their slots first.
-  Rehacer(tabla_.size());
+  if (celdas_.empty()) Rehacer(tabla_.size());
   while (bits_perdidos_ < otro.bits_perdidos_) PerderBit();
   for (std::size_t i = 0; i < otro.usadas_; ++i) Anadir(otro.tabla_[i].clave, otro.tabla_[i].cuenta);
   Compactar();
@@ -89,8 +147,23 @@ void HistogramaColor::Rehacer(std::size_t ranuras) {
   }
 }
 
-// Moves the used slots to the front, keeping their order.
+// Moves the used slots to the front, keeping their order; or writes the
+// cells used as entries, in the order of the cells.
 void HistogramaColor::Compactar() {
+  if (!celdas_.empty()) {
+    const int lado = 8 - bits_perdidos_;
+    const std::uint32_t canal = (1u << lado) - 1;
+    tabla_.assign(usadas_, EntradaColor{});
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < celdas_.size(); ++i) {
+      if (celdas_[i] == 0) continue;
+      const auto r = static_cast<std::uint32_t>(i >> (2 * lado)) & canal;
+      const auto g = static_cast<std::uint32_t>(i >> lado) & canal;
+      const auto b = static_cast<std::uint32_t>(i) & canal;
+      tabla_[n++] = {Clave((r << 16 | g << 8 | b) << bits_perdidos_), celdas_[i]};
+    }
+    return;
+  }
   std::size_t n = 0;
   for (std::size_t i = 0; i < tabla_.size(); ++i) {
     if (tabla_[i].cuenta != 0) tabla_[n++] = tabla_[i];

@@ -1,7 +1,8 @@
 // The colours of a true-colour picture with their pixel counts, in a hash
 // table that grows to at most 2 MiB. When that fills, every colour loses its
 // lowest bit per channel and equal ones merge: an entry then stands for the
-// centre of the colours it holds. Alpha is ignored. The entries, and how many
+// centre of the colours it holds. From two bits lost on, the counts go in a
+// table with a cell for every colour left (1 MiB at most) instead. Alpha is ignored. The entries, and how many
 // bits were dropped, depend only on the colours counted, not on their order:
 // histograms of parts of a picture merge into the histogram of the whole.
 #pragma once
@@ -43,6 +44,10 @@ class HistogramaColor {
   EntradaColor& Ranura(std::uint32_t clave);
   void Rehacer(std::size_t ranuras);
   void Compactar();
+  std::size_t Celda(std::uint32_t color) const;
+  void AnadirEnCelda(std::uint32_t color, std::uint32_t pixeles);
+  void PasarACeldas();
+  void Plegar();
 
   std::vector<EntradaColor> tabla_;  // open addressing, a power of two in size
   int desplazamiento_ = 0;           // of the hash: 32 - log2(size)
@@ -50,6 +55,7 @@ class HistogramaColor {
   int bits_perdidos_ = 0;
   std::uint32_t mascara_ = 0xffffff;
   std::uint32_t centro_ = 0;  // added to a masked colour: the middle of the dropped bits
+  std::vector<std::uint32_t> celdas_;  // counts by colour left; empty while the hash table counts
 };
 
 }  // namespace imagiro

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "color/BuscadorColor.hpp"
+#include "color/EnParalelo.hpp"
 
 namespace imagiro {
 
@@ -109,17 +110,38 @@ std::vector<Caja> Cortar(std::span<EntradaColor> entradas, std::size_t maximo) {
   return cajas;
 }
 
-// Moves each colour to the mean of the entries nearest to it, until nothing
-// moves or the passes run out.
-void Refinar(std::span<const EntradaColor> entradas, std::vector<ColorRGB>& paleta) {
-  for (int pasada = 0; pasada < kPasadasKMedias; ++pasada) {
+// Entries a thread of the k-means passes gets at least.
+constexpr std::size_t kEntradasPorHilo = std::size_t{1} << 11;
+
+// The pixel counts and sums of the entries nearest to each colour. Parts of
+// the entries are grouped by threads of their own, each with a searcher; the
+// sums are integers, so adding the parts gives what one thread would.
+std::vector<Suma> Agrupar(std::span<const EntradaColor> entradas, const std::vector<ColorRGB>& paleta, int hilos) {
+  const auto partes = static_cast<int>(
+      std::clamp<std::size_t>(entradas.size() / kEntradasPorHilo, 1, static_cast<std::size_t>(std::max(1, hilos))));
+  std::vector<std::vector<Suma>> grupos(static_cast<std::size_t>(partes), std::vector<Suma>(paleta.size()));
+  EnParalelo(partes, [&](int i) {
     BuscadorColor buscador(paleta);
-    std::vector<Suma> grupos(paleta.size());
-    for (const EntradaColor& e : entradas) {
-      grupos[buscador.Cercano(static_cast<std::uint8_t>(e.clave >> 16), static_cast<std::uint8_t>(e.clave >> 8),
-                              static_cast<std::uint8_t>(e.clave))]
+    std::vector<Suma>& mios = grupos[static_cast<std::size_t>(i)];
+    const std::size_t desde = entradas.size() * static_cast<std::size_t>(i) / static_cast<std::size_t>(partes);
+    const std::size_t hasta = entradas.size() * static_cast<std::size_t>(i + 1) / static_cast<std::size_t>(partes);
+    for (const EntradaColor& e : entradas.subspan(desde, hasta - desde)) {
+      mios[buscador.Cercano(static_cast<std::uint8_t>(e.clave >> 16), static_cast<std::uint8_t>(e.clave >> 8),
+                            static_cast<std::uint8_t>(e.clave))]
           .Sumar(Suma::De(e));
     }
+  });
+  for (std::size_t i = 1; i < grupos.size(); ++i) {
+    for (std::size_t k = 0; k < paleta.size(); ++k) grupos[0][k].Sumar(grupos[i][k]);
+  }
+  return std::move(grupos[0]);
+}
+
+// Moves each colour to the mean of the entries nearest to it, until nothing
+// moves or the passes run out.
+void Refinar(std::span<const EntradaColor> entradas, std::vector<ColorRGB>& paleta, int hilos) {
+  for (int pasada = 0; pasada < kPasadasKMedias; ++pasada) {
+    const std::vector<Suma> grupos = Agrupar(entradas, paleta, hilos);
     bool movido = false;
     for (std::size_t k = 0; k < paleta.size(); ++k) {
       if (grupos[k].cuenta == 0) continue;
@@ -137,12 +159,12 @@ std::uint32_t Valor(const ColorRGB& c) {
 
 }  // namespace
 
-std::vector<ColorRGB> ReducirColores(std::span<EntradaColor> entradas, int maximo) {
+std::vector<ColorRGB> ReducirColores(std::span<EntradaColor> entradas, int maximo, int hilos) {
   std::vector<ColorRGB> paleta;
   for (const Caja& caja : Cortar(entradas, static_cast<std::size_t>(maximo))) {
     paleta.push_back(caja.total.Media());
   }
-  Refinar(entradas, paleta);
+  Refinar(entradas, paleta, hilos);
   std::sort(paleta.begin(), paleta.end(),
             [](const ColorRGB& a, const ColorRGB& b) { return Valor(a) < Valor(b); });
   paleta.erase(std::unique(paleta.begin(), paleta.end()), paleta.end());

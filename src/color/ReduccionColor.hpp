@@ -13,7 +13,8 @@
 namespace imagiro {
 
 // At most `maximo` colours (1..256), sorted by RGB value, without repeats.
-// Reorders the entries.
-std::vector<ColorRGB> ReducirColores(std::span<EntradaColor> entradas, int maximo);
+// Reorders the entries. The k-means passes are shared among up to `hilos`
+// threads, with the result one thread gives.
+std::vector<ColorRGB> ReducirColores(std::span<EntradaColor> entradas, int maximo, int hilos = 1);
 
 }  // namespace imagiro

@@ -202,6 +202,35 @@ TEST(Cuantizar, TheSamePictureGivesTheSameBytes) {
   }
 }
 
+// FNV-1a over the palette and the indices, row by row.
+std::uint64_t Huella(const Bitmap& b) {
+  std::uint64_t h = 14695981039346656037ull;
+  auto mezclar = [&](std::uint8_t v) { h = (h ^ v) * 1099511628211ull; };
+  for (const ColorRGB& c : b.PaletaAdjunta()) {
+    mezclar(c.r);
+    mezclar(c.g);
+    mezclar(c.b);
+  }
+  for (std::int32_t y = 0; y < b.Alto(); ++y) {
+    for (std::int32_t x = 0; x < b.Ancho(); ++x) mezclar(b.Pixel(x, y));
+  }
+  return h;
+}
+
+// The bytes this reducer gave before it was shared among threads: a change
+// of the palette chosen or of any index shows here.
+TEST(Cuantizar, OneThreadKeepsTheBytesItAlwaysGave) {
+  struct Caso {
+    ImagenColor imagen;
+    std::uint64_t huella;
+  };
+  const Caso casos[] = {{Ruido(1024, 600), 12779399324611246093ull}, {Fotografica(1024, 600), 12306100365170846103ull}};
+  for (const Caso& caso : casos) {
+    EXPECT_EQ(Huella(Cuantizar(caso.imagen, {}, 1)), caso.huella);
+    EXPECT_EQ(Huella(Cuantizar(caso.imagen, {}, 6)), caso.huella);
+  }
+}
+
 TEST(Cuantizar, ReportsEveryRowOnceInOrder) {
   const ImagenColor im = Fotografica(40, 30);
   std::vector<std::int32_t> filas;
