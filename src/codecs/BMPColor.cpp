@@ -2,6 +2,7 @@
 // channels from bit-field masks, the file's (compression 3) or the usual
 // ones (5-5-5, 8-8-8); the top bits of a 32-bit pixel are not alpha here.
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -17,6 +18,10 @@ namespace {
 // The masks sit right after the 40 bytes that every admitted information
 // header starts with, inside the larger headers.
 constexpr std::uint64_t kPosicionMascaras = 54;
+
+// A 16-bit picture of more pixels than this takes its colours from a table
+// of all 65536 values; a smaller one computes each pixel's.
+constexpr std::int64_t kPixelesTabla16 = 65536;
 
 // One colour channel: its bits in the pixel, scaled to 0..255.
 class Canal {
@@ -92,7 +97,7 @@ ImagenColor DecodificarColor(Archivo& fuente, const Geometria& g, const Progreso
     RecorrerFilas(fuente, g, progreso, [&](const std::uint8_t* datos, std::int32_t y) {
       fila(datos, imagen.Fila(y), ancho);
     });
-  } else if (g.bits == 16) {
+  } else if (g.bits == 16 && std::int64_t{g.ancho} * g.alto > kPixelesTabla16) {
     std::vector<std::uint32_t> tabla(65536);
     for (std::uint32_t v = 0; v < tabla.size(); ++v) tabla[v] = mascaras.Color(v);
     RecorrerFilas(fuente, g, progreso, [&](const std::uint8_t* datos, std::int32_t y) {
@@ -100,9 +105,13 @@ ImagenColor DecodificarColor(Archivo& fuente, const Geometria& g, const Progreso
       for (std::int32_t x = 0; x < ancho; ++x) destino[x] = tabla[LeerU16(datos + 2 * x)];
     });
   } else {
+    const std::size_t bytes = g.bits == 16 ? 2 : 4;
     RecorrerFilas(fuente, g, progreso, [&](const std::uint8_t* datos, std::int32_t y) {
       std::uint32_t* destino = imagen.Fila(y);
-      for (std::int32_t x = 0; x < ancho; ++x) destino[x] = mascaras.Color(LeerU32(datos + 4 * x));
+      for (std::int32_t x = 0; x < ancho; ++x) {
+        const std::uint8_t* p = datos + bytes * static_cast<std::size_t>(x);
+        destino[x] = mascaras.Color(bytes == 2 ? LeerU16(p) : LeerU32(p));
+      }
     });
   }
   return imagen;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
 #include "runtime/Errores.hpp"
 
@@ -115,12 +114,11 @@ void Escritor::EscribirFila(const std::uint8_t* indices, std::int32_t ancho) {
   ++filas_;
 }
 
+// The rows not given are filled, one at a time through the file's buffer.
 void Escritor::Terminar() {
-  if (filas_ < kLado) {
-    const std::vector<std::uint8_t> relleno(static_cast<std::size_t>(kLado - filas_) * kFila, kRelleno);
-    archivo_.EscribirBloque(relleno.data(), relleno.size());
-    filas_ = kLado;
-  }
+  std::uint8_t relleno[kFila];
+  std::fill(relleno, relleno + kFila, kRelleno);
+  for (; filas_ < kLado; ++filas_) archivo_.EscribirBloque(relleno, kFila);
   archivo_.Cerrar();
 }
 

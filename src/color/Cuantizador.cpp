@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -65,9 +66,14 @@ HistogramaColor Contar(const ImagenColor& imagen, int hilos) {
   return std::move(bandas[0]);
 }
 
-std::vector<ColorRGB> ElegirPaleta(HistogramaColor histograma, int hilos) {
+// Every colour of the picture fits in the palette.
+bool Exacta(HistogramaColor& histograma) {
+  return histograma.BitsPerdidos() == 0 && histograma.Entradas().size() <= 256;
+}
+
+std::vector<ColorRGB> ElegirPaleta(HistogramaColor& histograma, int hilos) {
   const std::span<EntradaColor> entradas = histograma.Entradas();
-  if (histograma.BitsPerdidos() > 0 || entradas.size() > 256) return ReducirColores(entradas, 256, hilos);
+  if (!Exacta(histograma)) return ReducirColores(entradas, 256, hilos);
   std::sort(entradas.begin(), entradas.end(),
             [](const EntradaColor& a, const EntradaColor& b) { return a.clave < b.clave; });
   std::vector<ColorRGB> paleta;
@@ -78,9 +84,26 @@ std::vector<ColorRGB> ElegirPaleta(HistogramaColor histograma, int hilos) {
   return paleta;
 }
 
+// A palette that holds every colour of the picture, sorted by RGB value:
+// each colour's index is its place there.
+class BuscadorExacto {
+ public:
+  explicit BuscadorExacto(std::span<const ColorRGB> paleta) {
+    for (const ColorRGB& p : paleta) claves_.push_back(std::uint32_t{p.r} << 16 | std::uint32_t{p.g} << 8 | p.b);
+  }
+  std::uint8_t Cercano(std::uint8_t r, std::uint8_t g, std::uint8_t b) const {
+    const std::uint32_t clave = std::uint32_t{r} << 16 | std::uint32_t{g} << 8 | b;
+    return static_cast<std::uint8_t>(std::lower_bound(claves_.begin(), claves_.end(), clave) - claves_.begin());
+  }
+
+ private:
+  std::vector<std::uint32_t> claves_;
+};
+
 // Neighbouring pixels often repeat a colour: the last answer is kept.
+template <typename Buscador>
 void MapearFila(const std::uint32_t* origen, std::uint8_t* destino, std::int32_t ancho,
-                BuscadorColor& buscador) {
+                Buscador& buscador) {
   std::uint32_t anterior = origen[0] & 0xffffff;
   std::uint8_t indice = buscador.Cercano(static_cast<std::uint8_t>(anterior >> 16),
                                          static_cast<std::uint8_t>(anterior >> 8),
@@ -98,6 +121,7 @@ void MapearFila(const std::uint32_t* origen, std::uint8_t* destino, std::int32_t
 
 // Threads take blocks of rows in turn, each with a searcher of its own; this
 // thread reports the rows done, in order, as the blocks before them finish.
+template <typename Buscador>
 void Mapear(const ImagenColor& imagen, const std::vector<ColorRGB>& paleta, Bitmap& bitmap, int hilos,
             const AvanceFilas& avance) {
   const std::int32_t alto = imagen.Alto();
@@ -109,7 +133,7 @@ void Mapear(const ImagenColor& imagen, const std::vector<ColorRGB>& paleta, Bitm
   std::int32_t informadas = 0;  // rows reported, by this thread only
 
   EnParalelo(std::min(hilos, kMaxBuscadores), [&](int hilo) {
-    BuscadorColor buscador(paleta);
+    Buscador buscador(paleta);
     for (std::int32_t b; (b = siguiente.fetch_add(1)) < bloques;) {
       const std::int32_t desde = b * filas_por_bloque;
       const std::int32_t hasta = std::min(alto, desde + filas_por_bloque);
@@ -135,9 +159,14 @@ Bitmap Cuantizar(const ImagenColor& imagen, const AvanceFilas& avance, int hilos
   Bitmap bitmap(imagen.Ancho(), imagen.Alto());
   if (bitmap.Vacio()) return bitmap;
   const int usados = HilosPara(imagen, hilos);
-  const std::vector<ColorRGB> paleta = ElegirPaleta(Contar(imagen, usados), std::min(usados, kMaxBuscadores));
+  HistogramaColor histograma = Contar(imagen, usados);
+  const std::vector<ColorRGB> paleta = ElegirPaleta(histograma, std::min(usados, kMaxBuscadores));
   std::copy(paleta.begin(), paleta.end(), bitmap.PaletaAdjunta().begin());
-  Mapear(imagen, paleta, bitmap, usados, avance);
+  if (Exacta(histograma)) {
+    Mapear<BuscadorExacto>(imagen, paleta, bitmap, usados, avance);
+  } else {
+    Mapear<BuscadorColor>(imagen, paleta, bitmap, usados, avance);
+  }
   return bitmap;
 }
 

@@ -3,7 +3,6 @@
 #include "runtime/Errores.hpp"
 #include "pipeline/Estado.hpp"
 #include "pipeline/Pantalla.hpp"
-#include "real48/Real48.hpp"
 
 namespace imagiro::FormatoPCX {
 
@@ -19,12 +18,11 @@ void Rechazar(const std::string& mensaje) {
 // Each row decoded into the picture, the gauge moved after it.
 template <typename Imagen, typename Pixeles>
 void DibujarFilas(Imagen& imagen, Pixeles pixeles) {
-  const Real48 paso = PasoProgreso(imagen.Alto());
-  porciento().Progress(0);
+  const codec::Progreso avance = ProgresoEnIndicador(imagen.Alto());
   for (std::int32_t y = 0; y < imagen.Alto(); ++y) {
     LeerLineaPCX();
     ((*g_estado.decodificador).*pixeles)(imagen.Fila(y), imagen.Ancho());
-    porciento().Progress(ValorProgreso(paso, y + 1));
+    avance(y + 1);
   }
 }
 

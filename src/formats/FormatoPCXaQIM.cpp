@@ -3,7 +3,6 @@
 #include "runtime/Errores.hpp"
 #include "pipeline/Estado.hpp"
 #include "pipeline/Pantalla.hpp"
-#include "real48/Real48.hpp"
 
 namespace imagiro::FormatoPCX {
 
@@ -30,14 +29,13 @@ void IndexadaAQIM(const std::string& destino, const Paleta& paleta) {
   const std::int32_t ancho = c.Ancho();
   const std::int32_t alto = c.Alto();
   codec::qim::Escritor qim(destino, ancho, alto, static_cast<std::uint8_t>(c.BitsPorIndice()), paleta);
-  const Real48 paso = PasoProgreso(alto);
-  porciento().Progress(0);
+  const codec::Progreso avance = ProgresoEnIndicador(alto);
   std::vector<std::uint8_t> fila(static_cast<std::size_t>(ancho));
   for (std::int32_t y = 0; y < alto; ++y) {
     LeerLineaPCX();
     estado().decodificador->Indices(fila.data(), ancho);
     qim.EscribirFila(fila.data());
-    porciento().Progress(ValorProgreso(paso, y + 1));
+    avance(y + 1);
   }
   porciento().Visible(false);
   qim.Terminar();

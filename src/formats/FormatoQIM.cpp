@@ -3,7 +3,6 @@
 #include "runtime/Errores.hpp"
 #include "pipeline/Estado.hpp"
 #include "pipeline/Pantalla.hpp"
-#include "real48/Real48.hpp"
 
 namespace imagiro::FormatoQIM {
 
@@ -61,10 +60,7 @@ void DibujarQIM() {
   PrepararVisor(g_estado.NombreFuente, c.Ancho(), c.Alto());
   Bitmap bitmap(c.Ancho(), c.Alto());
   bitmap.PaletaAdjunta() = PaletaActual.visual;
-  const Real48 paso = PasoProgreso(c.Alto());
-  porciento().Progress(0);
-  qim::LeerPixeles(g_estado.fuente, bitmap,
-                   [&](std::int32_t filas) { porciento().Progress(ValorProgreso(paso, filas)); });
+  qim::LeerPixeles(g_estado.fuente, bitmap, ProgresoEnIndicador(c.Alto()));
   g_estado.cargada = Cargada{g_estado.fuente.Identidad(), bitmap.PaletaAdjunta()};
   CompletarVisor(std::move(bitmap));
 }

@@ -5,7 +5,6 @@
 #include "formats/FormatoQIM.hpp"
 #include "pipeline/FuenteCargada.hpp"
 #include "pipeline/Pantalla.hpp"
-#include "real48/Real48.hpp"
 
 namespace imagiro::FormatoQIM {
 
@@ -25,8 +24,7 @@ void QIMaPCX(const std::string& destino) {
 
   codec::pcx::Escritor pcx(destino, ancho, alto, cargada.paleta);
   e.fuente.Posicionar(codec::qim::kInicioPixeles);
-  const Real48 paso = PasoProgreso(alto);
-  porciento().Progress(0);
+  const codec::Progreso avance = ProgresoEnIndicador(alto);
   porciento().Visible(true);
 
   const auto fila = static_cast<std::size_t>(ancho);
@@ -38,7 +36,7 @@ void QIMaPCX(const std::string& destino) {
     e.fuente.LeerBloque(bloque.data(), fila * static_cast<std::size_t>(n));
     for (std::int32_t r = 0; r < n; ++r) {
       pcx.EscribirFila(bloque.data() + fila * static_cast<std::size_t>(r));
-      porciento().Progress(ValorProgreso(paso, y + r + 1));
+      avance(y + r + 1);
     }
   }
   porciento().Visible(false);

@@ -8,7 +8,6 @@
 #include "pipeline/Estado.hpp"
 #include "pipeline/FuenteCargada.hpp"
 #include "pipeline/Pantalla.hpp"
-#include "real48/Real48.hpp"
 
 namespace imagiro::FormatoQIM {
 
@@ -80,17 +79,16 @@ void QIMaPIC(const std::string& destino, const OpcionesPIC& opciones) {
   if (ComprobarES(1, destino)) throw EAbandono();
 
   fuente.Posicionar(codec::qim::kInicioPixeles);
-  porciento().Progress(0);
-  porciento().Visible(true);
   const std::int32_t ancho = std::max(e.CabeceraQIM.Ancho(), 0);
   const std::int32_t h = std::min(std::max(e.CabeceraQIM.Alto(), 0), pic::kLado);
-  const Real48 paso = PasoProgreso(h);
+  const codec::Progreso avance = ProgresoEnIndicador(h);
+  porciento().Visible(true);
   // One read per row takes the whole QIM row; past 512 it is not written.
   std::vector<std::uint8_t> fila(static_cast<std::size_t>(ancho));
   for (std::int32_t r = 1; r <= h; ++r) {
     fuente.LeerBloque(fila.data(), fila.size());
     salida.EscribirFila(fila.data(), ancho);
-    porciento().Progress(ValorProgreso(paso, r));
+    avance(r);
   }
   porciento().Visible(false);
   salida.Terminar();

@@ -339,6 +339,15 @@ TEST_F(BMP, FullColourDepths) {
                       .cabecera_extra = Mascaras(0xf800, 0x07e0, 0x001f), .pixeles = {0x20, 0x00, 0x00, 0xf8}}));
   EXPECT_EQ(FilaColor(0), (std::vector<std::uint32_t>{0xff000400, 0xffff0000}));
 
+  // The same over 32769 rows: a picture large enough to take its colours
+  // from a table of every 16-bit value.
+  Bytes filas;
+  for (int y = 0; y < 32769; ++y) filas.insert(filas.end(), {0x20, 0x00, 0x00, 0xf8});
+  ASSERT_TRUE(Cargar({.ancho = 2, .alto = 32769, .bits = 16, .compresion = 3,
+                      .cabecera_extra = Mascaras(0xf800, 0x07e0, 0x001f), .pixeles = filas}));
+  EXPECT_EQ(FilaColor(0), (std::vector<std::uint32_t>{0xff000400, 0xffff0000}));
+  EXPECT_EQ(FilaColor(32768), (std::vector<std::uint32_t>{0xff000400, 0xffff0000}));
+
   // 32 bits: the top byte is not alpha.
   ASSERT_TRUE(Cargar({.ancho = 1, .alto = -1, .bits = 32, .pixeles = {1, 2, 3, 0}}));
   EXPECT_EQ(FilaColor(0), (std::vector<std::uint32_t>{0xff030201}));
