@@ -89,10 +89,10 @@ std::vector<ColorRGB> ElegirPaleta(HistogramaColor& histograma, int hilos) {
 class BuscadorExacto {
  public:
   explicit BuscadorExacto(std::span<const ColorRGB> paleta) {
-    for (const ColorRGB& p : paleta) claves_.push_back(std::uint32_t{p.r} << 16 | std::uint32_t{p.g} << 8 | p.b);
+    for (const ColorRGB& p : paleta) claves_.push_back(ImagenColor::Rgb(p.r, p.g, p.b));
   }
   std::uint8_t Cercano(std::uint8_t r, std::uint8_t g, std::uint8_t b) const {
-    const std::uint32_t clave = std::uint32_t{r} << 16 | std::uint32_t{g} << 8 | b;
+    const std::uint32_t clave = ImagenColor::Rgb(r, g, b);
     return static_cast<std::uint8_t>(std::lower_bound(claves_.begin(), claves_.end(), clave) - claves_.begin());
   }
 

@@ -86,6 +86,16 @@ std::size_t HistogramaColor::Celda(std::uint32_t color) const {
   return std::size_t{r} << (2 * lado) | std::size_t{g} << lado | b;
 }
 
+// The lowest colour of cell i of a table with `perdidos` bits lost.
+std::uint32_t HistogramaColor::ColorDeCelda(std::size_t i, int perdidos) {
+  const int lado = 8 - perdidos;
+  const std::uint32_t canal = (1u << lado) - 1;
+  const auto r = static_cast<std::uint32_t>(i >> (2 * lado)) & canal;
+  const auto g = static_cast<std::uint32_t>(i >> lado) & canal;
+  const auto b = static_cast<std::uint32_t>(i) & canal;
+  return (r << 16 | g << 8 | b) << perdidos;
+}
+
 // The same rule as the hash table's: a new colour past the limit loses a bit.
 void HistogramaColor::AnadirEnCelda(std::uint32_t color, std::uint32_t pixeles) {
   while (celdas_[Celda(color)] == 0 && usadas_ >= kMaxUsadas) PerderBit();
@@ -103,17 +113,12 @@ void HistogramaColor::PasarACeldas() {
 
 // The cells of one bit more lost: each new cell adds up eight old ones.
 void HistogramaColor::Plegar() {
-  const int lado = 9 - bits_perdidos_;
-  const std::uint32_t canal = (1u << lado) - 1;
   std::vector<std::uint32_t> antes(std::size_t{1} << (3 * (8 - bits_perdidos_)), 0);
   antes.swap(celdas_);
   usadas_ = 0;
   for (std::size_t i = 0; i < antes.size(); ++i) {
     if (antes[i] == 0) continue;
-    const auto r = static_cast<std::uint32_t>(i >> (2 * lado)) & canal;
-    const auto g = static_cast<std::uint32_t>(i >> lado) & canal;
-    const auto b = static_cast<std::uint32_t>(i) & canal;
-    std::uint32_t& c = celdas_[std::size_t{r >> 1} << (2 * lado - 2) | std::size_t{g >> 1} << (lado - 1) | (b >> 1)];
+    std::uint32_t& c = celdas_[Celda(ColorDeCelda(i, bits_perdidos_ - 1))];
     if (c == 0) ++usadas_;
     c += antes[i];
   }
@@ -151,16 +156,11 @@ void HistogramaColor::Rehacer(std::size_t ranuras) {
 // cells used as entries, in the order of the cells.
 void HistogramaColor::Compactar() {
   if (!celdas_.empty()) {
-    const int lado = 8 - bits_perdidos_;
-    const std::uint32_t canal = (1u << lado) - 1;
     tabla_.assign(usadas_, EntradaColor{});
     std::size_t n = 0;
     for (std::size_t i = 0; i < celdas_.size(); ++i) {
       if (celdas_[i] == 0) continue;
-      const auto r = static_cast<std::uint32_t>(i >> (2 * lado)) & canal;
-      const auto g = static_cast<std::uint32_t>(i >> lado) & canal;
-      const auto b = static_cast<std::uint32_t>(i) & canal;
-      tabla_[n++] = {Clave((r << 16 | g << 8 | b) << bits_perdidos_), celdas_[i]};
+      tabla_[n++] = {Clave(ColorDeCelda(i, bits_perdidos_)), celdas_[i]};
     }
     return;
   }

@@ -45,6 +45,7 @@ class HistogramaColor {
   void Rehacer(std::size_t ranuras);
   void Compactar();
   std::size_t Celda(std::uint32_t color) const;
+  static std::uint32_t ColorDeCelda(std::size_t i, int perdidos);
   void AnadirEnCelda(std::uint32_t color, std::uint32_t pixeles);
   void PasarACeldas();
   void Plegar();

@@ -153,10 +153,6 @@ void Refinar(std::span<const EntradaColor> entradas, std::vector<ColorRGB>& pale
   }
 }
 
-std::uint32_t Valor(const ColorRGB& c) {
-  return std::uint32_t{c.r} << 16 | std::uint32_t{c.g} << 8 | c.b;
-}
-
 }  // namespace
 
 std::vector<ColorRGB> ReducirColores(std::span<EntradaColor> entradas, int maximo, int hilos) {
@@ -165,8 +161,9 @@ std::vector<ColorRGB> ReducirColores(std::span<EntradaColor> entradas, int maxim
     paleta.push_back(caja.total.Media());
   }
   Refinar(entradas, paleta, hilos);
-  std::sort(paleta.begin(), paleta.end(),
-            [](const ColorRGB& a, const ColorRGB& b) { return Valor(a) < Valor(b); });
+  std::sort(paleta.begin(), paleta.end(), [](const ColorRGB& a, const ColorRGB& b) {
+    return ImagenColor::Rgb(a.r, a.g, a.b) < ImagenColor::Rgb(b.r, b.g, b.b);
+  });
   paleta.erase(std::unique(paleta.begin(), paleta.end()), paleta.end());
   return paleta;
 }

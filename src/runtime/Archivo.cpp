@@ -244,6 +244,12 @@ bool Archivo::Preparado(Modo modo) {
   return true;
 }
 
+// fd_ is open: the buffer is made the first time a file is.
+void Archivo::Empezar(Modo modo) {
+  modo_ = modo;
+  if (!buffer_) buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(kTamBuffer);
+}
+
 void Archivo::CerrarDescriptor() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
@@ -279,8 +285,7 @@ void Archivo::Abrir(Comprobacion c) {
     Fallo(CodigoDeErrno(errno, codigo_es::kAccesoDenegado));
   } else {
     fd_ = fd;
-    modo_ = Modo::Lectura;
-    if (!buffer_) buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(kTamBuffer);
+    Empezar(Modo::Lectura);
   }
   Verificar(c);
 }
@@ -295,8 +300,7 @@ void Archivo::AbrirDescriptor(int descriptor, Comprobacion c) {
     Fallo(codigo_es::kFalloLectura);
   } else {
     fd_ = fd;
-    modo_ = Modo::Lectura;
-    if (!buffer_) buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(kTamBuffer);
+    Empezar(Modo::Lectura);
   }
   Verificar(c);
 }
@@ -310,8 +314,7 @@ void Archivo::Crear(Comprobacion c) {
   if (codigo != 0) {
     Fallo(codigo);
   } else {
-    modo_ = Modo::Escritura;
-    if (!buffer_) buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(kTamBuffer);
+    Empezar(Modo::Escritura);
   }
   Verificar(c);
 }

@@ -101,6 +101,7 @@ class Archivo {
   enum class Modo { Cerrado, Lectura, Escritura };
 
   bool Preparado(Modo modo);
+  void Empezar(Modo modo);
   // 0, or the error code; on success fd_ is the temporary file.
   int AbrirTemporal();
   std::size_t LeerFilasDirectas(std::uint8_t* primera, std::ptrdiff_t salto, std::size_t largo,
