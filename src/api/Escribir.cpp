@@ -5,6 +5,7 @@
 #include "codecs/PCXEscritor.hpp"
 #include "codecs/PIC.hpp"
 #include "codecs/QIM.hpp"
+#include "codecs/RampaGris.hpp"
 #include "imagen/Imagen.hpp"
 #include "imagiro/imagiro.hpp"
 #include "runtime/Errores.hpp"
@@ -51,7 +52,7 @@ void EscribirPIC(const std::string& ruta, const Pixeles& grises, const std::stri
   ComprobarFilas(grises);
   // Grey levels are the indices of the grey palette, which either formula
   // leaves as they are.
-  codec::pic::Escritor pic(ruta, codec::pic::PaletaGris(), {.plantilla = LeerPlantilla(plantilla)});
+  codec::pic::Escritor pic(ruta, codec::RampaGris(), {.plantilla = LeerPlantilla(plantilla)});
   for (std::int32_t y = 0; y < std::min(grises.alto, codec::pic::kLado); ++y) {
     pic.EscribirFila(Fila(grises, y), grises.ancho);
   }

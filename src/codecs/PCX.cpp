@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "codecs/RampaGris.hpp"
 #include "runtime/Bytes.hpp"
 #include "runtime/Errores.hpp"
 
@@ -17,15 +18,6 @@ constexpr std::size_t kTamLectura = 256 * 1024;
 bool Indexada(int bits, int planos) {
   return (planos == 1 && (bits == 1 || bits == 2 || bits == 4 || bits == 8)) ||
          (bits == 1 && planos >= 2 && planos <= 4);
-}
-
-Paleta Grises() {
-  Paleta p{};
-  for (std::size_t i = 0; i < p.size(); ++i) {
-    const auto g = static_cast<std::uint8_t>(i);
-    p[i] = {g, g, g};
-  }
-  return p;
 }
 
 }  // namespace
@@ -227,7 +219,7 @@ Leido Leer(Archivo& fuente, const Progreso& progreso) {
   Paleta paleta = PaletaDeCabecera(c);
   if (!color && c.BitsPorIndice() == 8) {
     const std::optional<Paleta> final = c.Version() == 5 ? LeerPaletaFinal(fuente) : std::nullopt;
-    paleta = final ? *final : Grises();
+    paleta = final ? *final : RampaGris();
   }
   ComprobarImagen(c, fuente.Tamano());
   const std::int32_t ancho = c.Ancho();

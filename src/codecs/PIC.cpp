@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "codecs/RampaGris.hpp"
 #include "runtime/Errores.hpp"
 
 namespace imagiro::codec::pic {
@@ -33,15 +34,6 @@ Cabecera LeerCabecera(Archivo& fuente, Comprobacion c) {
 
 bool EsPIC(const Cabecera& c) { return c[9] == 'P' && c[10] == 'I' && c[11] == 'C'; }
 
-Paleta PaletaGris() {
-  Paleta p;
-  for (std::size_t i = 0; i < p.size(); ++i) {
-    const auto g = static_cast<std::uint8_t>(i);
-    p[i] = {g, g, g};
-  }
-  return p;
-}
-
 void AplicarGiro(const std::uint8_t* imagen, std::uint8_t* guardada) {
   std::memcpy(guardada, imagen + (kFila - kGiro), kGiro);
   std::memcpy(guardada + kGiro, imagen, kFila - kGiro);
@@ -64,7 +56,7 @@ void LeerFilas(Archivo& fuente, Bitmap& bitmap, const Progreso& progreso) {
 Leido Leer(Archivo& fuente, const Progreso& progreso) {
   CabeceraValida(fuente);
   Bitmap bitmap(kLado, kLado);
-  bitmap.PaletaAdjunta() = PaletaGris();
+  bitmap.PaletaAdjunta() = RampaGris();
   LeerFilas(fuente, bitmap, progreso);
   return {Formato::PIC, std::move(bitmap), {}};
 }

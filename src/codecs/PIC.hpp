@@ -29,7 +29,6 @@ using Cabecera = std::array<std::uint8_t, kTamCabecera>;
 Cabecera LeerCabecera(Archivo& fuente, Comprobacion c = Comprobacion::Automatica);
 // The letters "PIC" at bytes 9 to 11, in upper case.
 bool EsPIC(const Cabecera& cabecera);
-Paleta PaletaGris();
 
 // A row in image column order into stored order, and back.
 void AplicarGiro(const std::uint8_t* imagen, std::uint8_t* guardada);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "codecs/RampaGris.hpp"
 #include "runtime/Bytes.hpp"
 #include "runtime/Errores.hpp"
 
@@ -90,10 +91,7 @@ PaletaTGA LeerPaleta(Archivo& fuente, const Cabecera& c) {
   Paleta& paleta = p.colores;
   const bool grises = c.TipoImagen() == 3 || c.TipoImagen() == 11;
   if (grises || c.TipoPaleta() == 0) {
-    for (unsigned i = 0; i < 256; ++i) {
-      const auto v = static_cast<std::uint8_t>(i);
-      paleta[i] = {v, v, v};
-    }
+    paleta = RampaGris();
     p.definida.fill(true);
     p.completa = true;
     return p;

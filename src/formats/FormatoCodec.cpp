@@ -21,10 +21,4 @@ Bitmap AIndexada(codec::Picture imagen) {
   return std::move(std::get<Bitmap>(imagen));
 }
 
-void ComprobarMismoArchivo(const Archivo& fuente, const Carga& carga, const char* formato) {
-  if (!(fuente.Identidad() == carga.cargada)) {
-    throw EImagenNoValida(std::string("La imagen ") + formato + " ha cambiado desde que se cargó");
-  }
-}
-
 }  // namespace imagiro::formato_codec

@@ -8,6 +8,7 @@
 
 #include "codecs/Codec.hpp"
 #include "codecs/QIM.hpp"
+#include "pipeline/FuenteCargada.hpp"
 #include "pipeline/Pantalla.hpp"
 #include "runtime/Archivo.hpp"
 
@@ -29,9 +30,6 @@ void Listar(const codec::Listado& listado);
 // A palette picture as it is; true colour through the colour reducer.
 Bitmap AIndexada(codec::Picture imagen);
 
-// Refuses a source that is not the file loaded (`formato` names it).
-void ComprobarMismoArchivo(const Archivo& fuente, const Carga& carga, const char* formato);
-
 // Load entry: the file's header and identity kept in `carga`, its picture
 // drawn.
 template <class Origen>
@@ -50,10 +48,10 @@ void Cargar(const std::string& nombre, Carga& carga) {
 
 // Conversion to QIM: the source decoded again by its name.
 template <class Origen>
-void AQIM(const std::string& nombre, const Carga& carga, const char* formato, const std::string& destino) {
+void AQIM(const std::string& nombre, const Carga& carga, Formato formato, const std::string& destino) {
   Archivo fuente;
   Abrir(fuente, nombre);
-  ComprobarMismoArchivo(fuente, carga, formato);
+  ComprobarMismaFuente(fuente, carga.cargada, formato);
   Origen origen(fuente);
   fuente.Cerrar();
   porciento().Visible(true);

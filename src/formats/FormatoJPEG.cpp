@@ -20,7 +20,7 @@ void CargarJPEG(const std::string& nombre) {
 void InfoJPEG() { formato_codec::Listar(g_estado.carga.cabecera); }
 
 void JPEGaQIM(const std::string& destino) {
-  formato_codec::AQIM<codec::jpeg::Origen>(g_estado.NombreFuente, g_estado.carga, "JPEG", destino);
+  formato_codec::AQIM<codec::jpeg::Origen>(g_estado.NombreFuente, g_estado.carga, Formato::JPEG, destino);
 }
 
 }  // namespace imagiro::FormatoJPEG

@@ -1,6 +1,7 @@
 #include "formats/FormatoPIC.hpp"
 
 #include "codecs/QIM.hpp"
+#include "codecs/RampaGris.hpp"
 #include "runtime/Errores.hpp"
 #include "pipeline/Estado.hpp"
 #include "pipeline/FuenteCargada.hpp"
@@ -69,7 +70,7 @@ void LeerCabeceraPIC() {
 }
 
 void PaletaGrisPIC() {
-  PaletaActual.tabla = pic::PaletaGris();
+  PaletaActual.tabla = codec::RampaGris();
   RealizarPaleta();
   if (ComprobarES(3, g_estado.NombreFuente)) throw EAbandono();
 }
@@ -92,7 +93,7 @@ void PICaQIM(const std::string& destino) {
   if (ComprobarES(1, e.NombreFuente)) throw EAbandono();
   ComprobarMismaFuente(e.fuente, cargada, Formato::PIC);
   // The palette of every PIC, whatever was loaded since.
-  codec::qim::Escritor qim(destino, pic::kLado, pic::kLado, 8, pic::PaletaGris(), Comprobacion::Desactivada);
+  codec::qim::Escritor qim(destino, pic::kLado, pic::kLado, 8, codec::RampaGris(), Comprobacion::Desactivada);
   if (ComprobarES(1, destino)) throw EAbandono();
 
   e.fuente.Posicionar(pic::kTamCabecera);

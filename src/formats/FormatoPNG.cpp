@@ -20,7 +20,7 @@ void CargarPNG(const std::string& nombre) {
 void InfoPNG() { formato_codec::Listar(g_estado.carga.cabecera); }
 
 void PNGaQIM(const std::string& destino) {
-  formato_codec::AQIM<codec::png::Origen>(g_estado.NombreFuente, g_estado.carga, "PNG", destino);
+  formato_codec::AQIM<codec::png::Origen>(g_estado.NombreFuente, g_estado.carga, Formato::PNG, destino);
 }
 
 }  // namespace imagiro::FormatoPNG

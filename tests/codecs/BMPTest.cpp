@@ -13,19 +13,27 @@ namespace {
 using prueba::Bytes;
 namespace bmp = codec::bmp;
 
+// `tam` zero bytes that start with the file header and a 40-byte
+// information header: one plane, the pixels at `offset`.
+Bytes CabeceraBMP(std::size_t tam, std::uint32_t offset, std::uint32_t ancho, std::uint32_t alto,
+                  std::uint16_t bits) {
+  Bytes b(tam, 0);
+  b[0] = 'B';
+  b[1] = 'M';
+  prueba::PonerLE32(b, 10, offset);
+  prueba::PonerLE32(b, 14, 40);
+  prueba::PonerLE32(b, 18, ancho);
+  prueba::PonerLE32(b, 22, alto);
+  prueba::PonerLE16(b, 26, 1);
+  prueba::PonerLE16(b, 28, bits);
+  return b;
+}
+
 // A 24-bit 60000 x 4000 BMP cut after its header: the listing reads the
 // header alone.
 TEST(CodecBMP, ListingReadsTheHeaderAndNoPixel) {
   prueba::CarpetaTemporal dir;
-  Bytes b(100, 0);
-  b[0] = 'B';
-  b[1] = 'M';
-  prueba::PonerLE32(b, 10, 54);
-  prueba::PonerLE32(b, 14, 40);
-  prueba::PonerLE32(b, 18, 60000);
-  prueba::PonerLE32(b, 22, 4000);
-  prueba::PonerLE16(b, 26, 1);
-  prueba::PonerLE16(b, 28, 24);
+  const Bytes b = CabeceraBMP(100, 54, 60000, 4000, 24);
   Archivo f;
   f.Asignar(dir.Escribir("grande.bmp", b));
   f.Abrir();
@@ -39,15 +47,7 @@ TEST(CodecBMP, ListingReadsTheHeaderAndNoPixel) {
 
 TEST(CodecBMP, ReadGivesThePictureAndTheColourCountRead) {
   prueba::CarpetaTemporal dir;
-  Bytes b(54 + 8 + 8, 0);
-  b[0] = 'B';
-  b[1] = 'M';
-  prueba::PonerLE32(b, 10, 62);
-  prueba::PonerLE32(b, 14, 40);
-  prueba::PonerLE32(b, 18, 1);
-  prueba::PonerLE32(b, 22, 2);
-  prueba::PonerLE16(b, 26, 1);
-  prueba::PonerLE16(b, 28, 1);
+  Bytes b = CabeceraBMP(54 + 8 + 8, 62, 1, 2, 1);
   b[54 + 6] = 200;  // entry 1: red 200
   b[62] = 0x80;     // bottom row: index 1
   Archivo f;
@@ -73,15 +73,7 @@ TEST(CodecBMP, ReadGivesThePictureAndTheColourCountRead) {
 // once give what one thread gives.
 TEST(CodecBMP, DecodesOnSeveralThreadsAtOnce) {
   prueba::CarpetaTemporal dir;
-  Bytes b(54 + 1024, 0);
-  b[0] = 'B';
-  b[1] = 'M';
-  prueba::PonerLE32(b, 10, 54 + 1024);
-  prueba::PonerLE32(b, 14, 40);
-  prueba::PonerLE32(b, 18, 61);
-  prueba::PonerLE32(b, 22, 37);
-  prueba::PonerLE16(b, 26, 1);
-  prueba::PonerLE16(b, 28, 8);
+  Bytes b = CabeceraBMP(54 + 1024, 54 + 1024, 61, 37, 8);
   for (int i = 0; i < 64 * 37; ++i) b.push_back(static_cast<std::uint8_t>(i * 7));
   const std::string ruta = dir.Escribir("h.bmp", b);
   auto leer = [&] {

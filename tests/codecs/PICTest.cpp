@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "codecs/RampaGris.hpp"
 #include "comun/Ayuda.hpp"
 #include "runtime/Errores.hpp"
 
@@ -51,7 +52,7 @@ TEST(CodecPIC, ReadsWhatItWritesAndRefusesOtherFiles) {
   for (int y = 0; y < 513; ++y) {
     for (int x = 0; x < 600; ++x) b.PonerPixel(x, y, static_cast<std::uint8_t>(x + y));
   }
-  b.PaletaAdjunta() = pic::PaletaGris();
+  b.PaletaAdjunta() = codec::RampaGris();
   pic::Escribir(dir / "g.pic", b, ConPlantilla(pic::Formula::Europea));
   Archivo f;
   f.Asignar(dir / "g.pic");
@@ -62,7 +63,7 @@ TEST(CodecPIC, ReadsWhatItWritesAndRefusesOtherFiles) {
   const Bitmap& g = std::get<Bitmap>(l.imagen);
   ASSERT_EQ(g.Ancho(), 512);
   ASSERT_EQ(g.Alto(), 512);
-  EXPECT_EQ(g.PaletaAdjunta(), pic::PaletaGris());
+  EXPECT_EQ(g.PaletaAdjunta(), codec::RampaGris());
   for (int y = 0; y < 512; ++y) {
     for (int x = 0; x < 512; ++x) ASSERT_EQ(g.Pixel(x, y), b.Pixel(x, y)) << x << " " << y;
   }
@@ -97,7 +98,7 @@ TEST(CodecPIC, ReadsWhatItWritesAndRefusesOtherFiles) {
 TEST(CodecPIC, AnUnfinishedWriterLeavesNothing) {
   prueba::CarpetaTemporal dir;
   {
-    pic::Escritor w(dir / "a.pic", pic::PaletaGris(), ConPlantilla(pic::Formula::Europea));
+    pic::Escritor w(dir / "a.pic", codec::RampaGris(), ConPlantilla(pic::Formula::Europea));
     const std::uint8_t fila[3] = {1, 2, 3};
     w.EscribirFila(fila, 3);
   }
