@@ -1,6 +1,8 @@
+#include <cstring>
 #include <utility>
 
 #include "api/Datos.hpp"
+#include "imagen/FilasRGB.hpp"
 
 namespace imagiro {
 
@@ -54,27 +56,10 @@ const std::uint32_t* Imagen::color() const {
 }
 
 void Imagen::rgb(std::uint8_t* destino) const {
-  if (const Bitmap* b = Indices(datos_->imagen)) {
-    const Paleta& paleta = b->PaletaAdjunta();
-    for (std::int32_t y = 0; y < b->Alto(); ++y) {
-      const std::uint8_t* fila = b->Fila(y);
-      for (std::int32_t x = 0; x < b->Ancho(); ++x) {
-        const ColorRGB& c = paleta[fila[x]];
-        *destino++ = c.r;
-        *destino++ = c.g;
-        *destino++ = c.b;
-      }
-    }
-    return;
-  }
-  const ImagenColor& c = *Color(datos_->imagen);
-  for (std::int32_t y = 0; y < c.Alto(); ++y) {
-    const std::uint32_t* fila = c.Fila(y);
-    for (std::int32_t x = 0; x < c.Ancho(); ++x) {
-      *destino++ = static_cast<std::uint8_t>(fila[x] >> 16);
-      *destino++ = static_cast<std::uint8_t>(fila[x] >> 8);
-      *destino++ = static_cast<std::uint8_t>(fila[x]);
-    }
+  FilasRGB filas(datos_->imagen);
+  if (filas.BytesFila() == 0) return;
+  for (std::int32_t y = 0; y < filas.Alto(); ++y, destino += filas.BytesFila()) {
+    std::memcpy(destino, filas.Fila(y), filas.BytesFila());
   }
 }
 

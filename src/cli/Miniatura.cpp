@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "cli/FilasRGB.hpp"
+#include "imagen/FilasRGB.hpp"
 
 namespace imagiro {
 

@@ -5,7 +5,7 @@
 #include <exception>
 #include <memory>
 
-#include "cli/FilasRGB.hpp"
+#include "imagen/FilasRGB.hpp"
 #include "runtime/Archivo.hpp"
 #include "runtime/Errores.hpp"
 

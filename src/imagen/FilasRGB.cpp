@@ -1,4 +1,4 @@
-#include "cli/FilasRGB.hpp"
+#include "imagen/FilasRGB.hpp"
 
 #include <cstring>
 
@@ -6,8 +6,7 @@
 
 namespace imagiro {
 
-FilasRGB::FilasRGB(const ImagenMostrada& imagen)
-    : indexada_(std::get_if<Bitmap>(&imagen)), color_(std::get_if<ImagenColor>(&imagen)) {
+FilasRGB::FilasRGB(const Bitmap* indexada, const ImagenColor* color) : indexada_(indexada), color_(color) {
   if (indexada_ == nullptr && color_ == nullptr) throw EImagenNoValida("No hay imagen que guardar");
   // An indexed pixel is stored as 4 bytes, 3 apart: one byte of room at the
   // end.
