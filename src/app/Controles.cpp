@@ -198,7 +198,6 @@ std::string ConstruirRuta(const std::string& directorio, const std::string& nomb
 }
 
 void ControlesArchivo::CrearControlesArchivo(QWidget* dialogo, const QString& filtro, Uso uso) {
-  uso_ = uso;
   GroupBox1 = new QGroupBox(dialogo);
   EArchivo = new TEditArchivo(uso, GroupBox1);
   FileListBox1 = new TFileListBox(EArchivo, GroupBox1);
@@ -234,7 +233,7 @@ std::string ControlesArchivo::RutaElegida() const {
   const QString elegido = FileListBox1->Elegido();
   if (!elegido.isEmpty()) return ConstruirRuta(ALocal(DirectoryListBox1->Directorio()), ALocal(elegido));
   const QString nombre = EArchivo->EnMayusculas(EArchivo->text());
-  if (uso_ == Uso::Abrir && nombre.startsWith(u'/')) return ALocal(nombre);
+  if (EArchivo->Para() == Uso::Abrir && nombre.startsWith(u'/')) return ALocal(nombre);
   return ConstruirRuta(ALocal(DirectoryListBox1->Directorio()), ALocal(nombre));
 }
 

@@ -31,6 +31,7 @@ class TEditArchivo final : public QLineEdit {
  public:
   TEditArchivo(Uso uso, QWidget* parent);
 
+  Uso Para() const { return uso_; }
   QString EnMayusculas(const QString& texto) const;
   void PonerMascara(const QString& mascara);
 
@@ -129,9 +130,6 @@ struct ControlesArchivo {
   // chosen in the list, or else the edit's text upper-cased (to open, a text
   // that begins with "/" alone).
   std::string RutaElegida() const;
-
- private:
-  Uso uso_ = Uso::Abrir;
 };
 
 }  // namespace imagiro

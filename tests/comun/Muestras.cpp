@@ -37,12 +37,20 @@ Paleta PaletaDeMuestra() {
   return p;
 }
 
-Bytes QIM(std::int32_t ancho, std::int32_t alto) {
-  const auto cabecera = codec::qim::CabeceraYPaleta(ancho, alto, 8, PaletaDeMuestra());
-  Bytes b(cabecera.begin(), cabecera.end());
+// The pattern's indices, rows end to end.
+Bytes Indices(std::int32_t ancho, std::int32_t alto) {
+  Bytes b;
   for (std::int32_t y = 0; y < alto; ++y) {
     for (std::int32_t x = 0; x < ancho; ++x) b.push_back(IndiceDeMuestra(x, y));
   }
+  return b;
+}
+
+Bytes QIM(std::int32_t ancho, std::int32_t alto) {
+  const auto cabecera = codec::qim::CabeceraYPaleta(ancho, alto, 8, PaletaDeMuestra());
+  Bytes b(cabecera.begin(), cabecera.end());
+  const Bytes indices = Indices(ancho, alto);
+  b.insert(b.end(), indices.begin(), indices.end());
   return b;
 }
 
@@ -110,9 +118,8 @@ Bytes TGA(std::int32_t ancho, std::int32_t alto) {
     const ColorRGB c = ColorDeMuestra(i);
     b.insert(b.end(), {c.b, c.g, c.r});
   }
-  for (std::int32_t y = 0; y < alto; ++y) {  // first stored row drawn at the top
-    for (std::int32_t x = 0; x < ancho; ++x) b.push_back(IndiceDeMuestra(x, y));
-  }
+  const Bytes indices = Indices(ancho, alto);  // first stored row drawn at the top
+  b.insert(b.end(), indices.begin(), indices.end());
   return b;
 }
 
@@ -217,15 +224,6 @@ Bytes GIF(std::int32_t ancho, std::int32_t alto) {
   }
   b.push_back(0);     // block terminator
   b.push_back(0x3B);  // trailer
-  return b;
-}
-
-// The pattern's indices, rows end to end.
-Bytes Indices(std::int32_t ancho, std::int32_t alto) {
-  Bytes b;
-  for (std::int32_t y = 0; y < alto; ++y) {
-    for (std::int32_t x = 0; x < ancho; ++x) b.push_back(IndiceDeMuestra(x, y));
-  }
   return b;
 }
 
