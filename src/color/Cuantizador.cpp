@@ -35,36 +35,9 @@ int HilosPara(const ImagenColor& imagen, int pedidos) {
   return static_cast<int>(std::min<std::int64_t>({hilos, utiles, imagen.Alto()}));
 }
 
-// Bands of rows are counted apart, by at most this many threads: each band's
-// table takes up to 2 MiB.
-constexpr int kMaxBandas = 8;
 // Rows are mapped by at most this many threads: each one's searcher takes
 // up to 2 MiB and its lists.
 constexpr int kMaxBuscadores = 8;
-
-// Each thread counts a band of rows; the bands merge in pairs, on threads,
-// into the same entries one histogram of the whole picture would hold.
-HistogramaColor Contar(const ImagenColor& imagen, int hilos) {
-  hilos = std::min(hilos, kMaxBandas);
-  if (hilos == 1) return HistogramaColor(imagen);
-  std::vector<HistogramaColor> bandas;
-  bandas.reserve(static_cast<std::size_t>(hilos));
-  for (int i = 0; i < hilos; ++i) bandas.emplace_back(imagen, 0, 0);
-  const std::int64_t alto = imagen.Alto();
-  EnParalelo(hilos, [&](int i) {
-    bandas[static_cast<std::size_t>(i)] =
-        HistogramaColor(imagen, static_cast<std::int32_t>(alto * i / hilos),
-                        static_cast<std::int32_t>(alto * (i + 1) / hilos));
-  });
-  for (int paso = 1; paso < hilos; paso *= 2) {
-    const int pares = (hilos - paso + 2 * paso - 1) / (2 * paso);
-    EnParalelo(pares, [&](int i) {
-      const auto a = static_cast<std::size_t>(2 * paso * i);
-      bandas[a].Fusionar(bandas[a + static_cast<std::size_t>(paso)]);
-    });
-  }
-  return std::move(bandas[0]);
-}
 
 // Every colour of the picture fits in the palette.
 bool Exacta(HistogramaColor& histograma) {
@@ -159,7 +132,7 @@ Bitmap Cuantizar(const ImagenColor& imagen, const AvanceFilas& avance, int hilos
   Bitmap bitmap(imagen.Ancho(), imagen.Alto());
   if (bitmap.Vacio()) return bitmap;
   const int usados = HilosPara(imagen, hilos);
-  HistogramaColor histograma = Contar(imagen, usados);
+  HistogramaColor histograma(imagen, usados);
   const std::vector<ColorRGB> paleta = ElegirPaleta(histograma, std::min(usados, kMaxBuscadores));
   std::copy(paleta.begin(), paleta.end(), bitmap.PaletaAdjunta().begin());
   if (Exacta(histograma)) {

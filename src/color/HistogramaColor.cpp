@@ -3,91 +3,33 @@
 #include <algorithm>
 #include <bit>
 
+#include "color/EnParalelo.hpp"
+
 namespace imagiro {
 
 namespace {
-constexpr std::size_t kMinRanuras = std::size_t{1} << 12;
-constexpr std::size_t kMaxRanuras = std::size_t{1} << 18;  // 2 MiB
-constexpr std::size_t kMaxUsadas = kMaxRanuras / 2;
-// Bits lost from which the cells count.
-constexpr int kBitsEnCeldas = 2;
-}  // namespace
 
-HistogramaColor::HistogramaColor(const ImagenColor& imagen, std::int32_t desde, std::int32_t hasta) {
-  Rehacer(kMinRanuras);
-  for (std::int32_t y = desde; y < hasta; ++y) {
-    const std::uint32_t* fila = imagen.Fila(y);
-    std::int32_t x = 0;
-    while (x < imagen.Ancho()) {
-      const std::uint32_t color = fila[x] & 0xffffff;
-      std::int32_t fin = x + 1;
-      while (fin < imagen.Ancho() && (fila[fin] & 0xffffff) == color) ++fin;
-      Anadir(color, static_cast<std::uint32_t>(fin - x));
-      x = fin;
-    }
-  }
-  Compactar();
-}
+// Past this many colours, a bit is dropped.
+constexpr std::size_t kMaxColores = std::size_t{1} << 17;
+// The cells of 4 levels a side have two bits dropped.
+constexpr int kBitsCeldas = 2;
+// Bands counted apart, by at most this many threads: each band's cells take
+// 1 MiB.
+constexpr int kMaxBandas = 8;
 
-EntradaColor& HistogramaColor::Ranura(std::uint32_t clave) {
-  const std::size_t mascara = tabla_.size() - 1;
-  std::size_t i = (clave * 2654435761u) >> desplazamiento_;
-  while (tabla_[i].cuenta != 0 && tabla_[i].clave != clave) i = (i + 1) & mascara;
-  return tabla_[i];
-}
+std::size_t NumeroDeCeldas(int perdidos) { return std::size_t{1} << (3 * (8 - perdidos)); }
 
-// The table stays at most half full: it doubles, and at its largest the
-// colours lose a bit instead.
-void HistogramaColor::Anadir(std::uint32_t color, std::uint32_t pixeles) {
-  if (!celdas_.empty()) {
-    AnadirEnCelda(color, pixeles);
-    return;
-  }
-  EntradaColor* e = &Ranura(Clave(color));
-  while (e->cuenta == 0 && usadas_ >= tabla_.size() / 2) {
-    if (tabla_.size() < kMaxRanuras) {
-      Rehacer(tabla_.size() * 2);
-    } else {
-      PerderBit();
-      if (!celdas_.empty()) {
-        AnadirEnCelda(color, pixeles);
-        return;
-      }
-    }
-    e = &Ranura(Clave(color));
-  }
-  if (e->cuenta == 0) {
-    e->clave = Clave(color);
-    ++usadas_;
-  }
-  e->cuenta += pixeles;
-}
-
-void HistogramaColor::PerderBit() {
-  ++bits_perdidos_;
-  const std::uint32_t canal = (0xffu << bits_perdidos_) & 0xff;
-  const std::uint32_t medio = ((1u << bits_perdidos_) - 1) / 2;
-  mascara_ = canal << 16 | canal << 8 | canal;
-  centro_ = medio << 16 | medio << 8 | medio;
-  if (!celdas_.empty()) {
-    Plegar();
-    return;
-  }
-  Rehacer(tabla_.size());
-  if (bits_perdidos_ == kBitsEnCeldas) PasarACeldas();
-}
-
-// The colour's channels without the bits lost, side by side.
-std::size_t HistogramaColor::Celda(std::uint32_t color) const {
-  const int lado = 8 - bits_perdidos_;
-  const std::uint32_t r = ((color >> 16) & 0xff) >> bits_perdidos_;
-  const std::uint32_t g = ((color >> 8) & 0xff) >> bits_perdidos_;
-  const std::uint32_t b = (color & 0xff) >> bits_perdidos_;
+// A colour with `perdidos` bits dropped, as an index: its channels side by side.
+std::size_t Celda(std::uint32_t color, int perdidos) {
+  const int lado = 8 - perdidos;
+  const std::uint32_t r = ((color >> 16) & 0xff) >> perdidos;
+  const std::uint32_t g = ((color >> 8) & 0xff) >> perdidos;
+  const std::uint32_t b = (color & 0xff) >> perdidos;
   return std::size_t{r} << (2 * lado) | std::size_t{g} << lado | b;
 }
 
-// The lowest colour of cell i of a table with `perdidos` bits lost.
-std::uint32_t HistogramaColor::ColorDeCelda(std::size_t i, int perdidos) {
+// The lowest colour of cell i.
+std::uint32_t ColorDeCelda(std::size_t i, int perdidos) {
   const int lado = 8 - perdidos;
   const std::uint32_t canal = (1u << lado) - 1;
   const auto r = static_cast<std::uint32_t>(i >> (2 * lado)) & canal;
@@ -96,79 +38,173 @@ std::uint32_t HistogramaColor::ColorDeCelda(std::size_t i, int perdidos) {
   return (r << 16 | g << 8 | b) << perdidos;
 }
 
-// The same rule as the hash table's: a new colour past the limit loses a bit.
-void HistogramaColor::AnadirEnCelda(std::uint32_t color, std::uint32_t pixeles) {
-  while (celdas_[Celda(color)] == 0 && usadas_ >= kMaxUsadas) PerderBit();
-  std::uint32_t& c = celdas_[Celda(color)];
-  if (c == 0) ++usadas_;
-  c += pixeles;
+// The key of cell i: its lowest colour plus the middle of the bits dropped.
+std::uint32_t ClaveDeCelda(std::size_t i, int perdidos) {
+  const std::uint32_t medio = ((1u << perdidos) - 1) / 2;
+  return ColorDeCelda(i, perdidos) | medio * 0x010101u;
 }
 
-void HistogramaColor::PasarACeldas() {
-  Compactar();
-  celdas_.assign(std::size_t{1} << (3 * (8 - bits_perdidos_)), 0);
-  for (std::size_t i = 0; i < usadas_; ++i) celdas_[Celda(tabla_[i].clave)] += tabla_[i].cuenta;
-  tabla_ = {};
+std::int32_t Limite(const ImagenColor& imagen, int banda, int bandas) {
+  return static_cast<std::int32_t>(std::int64_t{imagen.Alto()} * banda / bandas);
 }
 
-// The cells of one bit more lost: each new cell adds up eight old ones.
-void HistogramaColor::Plegar() {
-  std::vector<std::uint32_t> antes(std::size_t{1} << (3 * (8 - bits_perdidos_)), 0);
-  antes.swap(celdas_);
-  usadas_ = 0;
-  for (std::size_t i = 0; i < antes.size(); ++i) {
-    if (antes[i] == 0) continue;
-    std::uint32_t& c = celdas_[Celda(ColorDeCelda(i, bits_perdidos_ - 1))];
-    if (c == 0) ++usadas_;
-    c += antes[i];
+// Calls f(color) for each pixel of a band, alpha dropped.
+template <typename F>
+void PorPixel(const ImagenColor& imagen, int banda, int bandas, const F& f) {
+  for (std::int32_t y = Limite(imagen, banda, bandas); y < Limite(imagen, banda + 1, bandas); ++y) {
+    const std::uint32_t* fila = imagen.Fila(y);
+    for (std::int32_t x = 0; x < imagen.Ancho(); ++x) f(fila[x] & 0xffffff);
   }
 }
 
-// A key masked with fewer bits dropped masks again to the key of its colour:
-// the centre added lies within the bits dropped later.
-void HistogramaColor::Fusionar(const HistogramaColor& otro) {
-  // The entries were moved to the front: back to their slots first.
-  if (celdas_.empty()) Rehacer(tabla_.size());
-  while (bits_perdidos_ < otro.bits_perdidos_) PerderBit();
-  for (std::size_t i = 0; i < otro.usadas_; ++i) Anadir(otro.tabla_[i].clave, otro.tabla_[i].cuenta);
-  Compactar();
+// Adds the counts of every band into the first, on a thread per band.
+std::vector<std::uint32_t> Sumar(std::vector<std::vector<std::uint32_t>>& bandas) {
+  std::vector<std::uint32_t>& total = bandas[0];
+  const auto n = static_cast<int>(bandas.size());
+  EnParalelo(n, [&](int i) {
+    const std::size_t desde = total.size() * static_cast<std::size_t>(i) / static_cast<std::size_t>(n);
+    const std::size_t hasta = total.size() * static_cast<std::size_t>(i + 1) / static_cast<std::size_t>(n);
+    for (std::size_t b = 1; b < bandas.size(); ++b) {
+      for (std::size_t k = desde; k < hasta; ++k) total[k] += bandas[b][k];
+    }
+  });
+  return std::move(total);
 }
 
-// Puts the entries into a table of `ranuras` slots under the current mask.
-void HistogramaColor::Rehacer(std::size_t ranuras) {
-  Compactar();
-  const std::vector<EntradaColor> antes(tabla_.begin(), tabla_.begin() + static_cast<std::ptrdiff_t>(usadas_));
-  tabla_.assign(ranuras, EntradaColor{});
-  desplazamiento_ = 32 - std::countr_zero(ranuras);
-  usadas_ = 0;
-  for (const EntradaColor& a : antes) {
-    const std::uint32_t clave = Clave(a.clave);
-    EntradaColor& e = Ranura(clave);
-    if (e.cuenta == 0) {
-      e.clave = clave;
-      ++usadas_;
-    }
-    e.cuenta += a.cuenta;
+std::size_t Usadas(const std::vector<std::uint32_t>& celdas) {
+  return static_cast<std::size_t>(std::count_if(celdas.begin(), celdas.end(), [](std::uint32_t c) { return c != 0; }));
+}
+
+// The cells of one bit more dropped: each adds up eight.
+std::vector<std::uint32_t> Plegar(const std::vector<std::uint32_t>& celdas, int perdidos) {
+  std::vector<std::uint32_t> mas(NumeroDeCeldas(perdidos + 1), 0);
+  for (std::size_t i = 0; i < celdas.size(); ++i) {
+    if (celdas[i] != 0) mas[Celda(ColorDeCelda(i, perdidos), perdidos + 1)] += celdas[i];
   }
+  return mas;
 }
 
-// Moves the used slots to the front, keeping their order; or writes the
-// cells used as entries, in the order of the cells.
-void HistogramaColor::Compactar() {
-  if (!celdas_.empty()) {
-    tabla_.assign(usadas_, EntradaColor{});
-    std::size_t n = 0;
-    for (std::size_t i = 0; i < celdas_.size(); ++i) {
-      if (celdas_[i] == 0) continue;
-      tabla_[n++] = {Clave(ColorDeCelda(i, bits_perdidos_)), celdas_[i]};
+std::vector<EntradaColor> EntradasDeCeldas(const std::vector<std::uint32_t>& celdas, int perdidos) {
+  std::vector<EntradaColor> entradas;
+  entradas.reserve(Usadas(celdas));
+  for (std::size_t i = 0; i < celdas.size(); ++i) {
+    if (celdas[i] != 0) entradas.push_back({ClaveDeCelda(i, perdidos), celdas[i]});
+  }
+  return entradas;
+}
+
+// A bit per cell: whether a pixel falls in it.
+using Presencia = std::vector<std::uint64_t>;
+
+std::size_t Contadas(const Presencia& p) {
+  std::size_t n = 0;
+  for (const std::uint64_t w : p) n += static_cast<std::size_t>(std::popcount(w));
+  return n;
+}
+
+// The marks of every band in the first, on a thread per band.
+Presencia Unir(std::vector<Presencia>& bandas) {
+  Presencia& todas = bandas[0];
+  const auto n = static_cast<int>(bandas.size());
+  EnParalelo(n, [&](int i) {
+    const std::size_t desde = todas.size() * static_cast<std::size_t>(i) / static_cast<std::size_t>(n);
+    const std::size_t hasta = todas.size() * static_cast<std::size_t>(i + 1) / static_cast<std::size_t>(n);
+    for (std::size_t b = 1; b < bandas.size(); ++b) {
+      for (std::size_t k = desde; k < hasta; ++k) todas[k] |= bandas[b][k];
     }
+  });
+  return std::move(todas);
+}
+
+// The exact colours of the picture: each band marks its own, and they are
+// joined.
+Presencia Exactos(const ImagenColor& imagen, int bandas) {
+  std::vector<Presencia> marcas(static_cast<std::size_t>(bandas));
+  EnParalelo(bandas, [&](int i) {
+    Presencia& mias = marcas[static_cast<std::size_t>(i)];
+    mias.assign(NumeroDeCeldas(0) / 64, 0);
+    PorPixel(imagen, i, bandas, [&](std::uint32_t color) { mias[color >> 6] |= std::uint64_t{1} << (color & 63); });
+  });
+  return Unir(marcas);
+}
+
+// Counts the pixels of each cell present; a cell's place among those present
+// is its rank in the bits.
+std::vector<EntradaColor> ContarPresentes(const ImagenColor& imagen, const Presencia& presencia, int perdidos,
+                                         int bandas) {
+  std::vector<std::uint32_t> antes(presencia.size());
+  std::uint32_t total = 0;
+  for (std::size_t w = 0; w < presencia.size(); ++w) {
+    antes[w] = total;
+    total += static_cast<std::uint32_t>(std::popcount(presencia[w]));
+  }
+  std::vector<std::vector<std::uint32_t>> cuentas(static_cast<std::size_t>(bandas));
+  EnParalelo(bandas, [&](int i) {
+    std::vector<std::uint32_t>& mias = cuentas[static_cast<std::size_t>(i)];
+    mias.assign(total, 0);
+    PorPixel(imagen, i, bandas, [&](std::uint32_t color) {
+      const std::size_t celda = Celda(color, perdidos);
+      const std::uint64_t debajo = (std::uint64_t{1} << (celda & 63)) - 1;
+      ++mias[antes[celda >> 6] + static_cast<std::uint32_t>(std::popcount(presencia[celda >> 6] & debajo))];
+    });
+  });
+  const std::vector<std::uint32_t> suma = Sumar(cuentas);
+  std::vector<EntradaColor> entradas;
+  entradas.reserve(total);
+  for (std::size_t w = 0; w < presencia.size(); ++w) {
+    for (std::uint64_t bits = presencia[w]; bits != 0; bits &= bits - 1) {
+      const std::size_t celda = w << 6 | static_cast<std::size_t>(std::countr_zero(bits));
+      entradas.push_back({ClaveDeCelda(celda, perdidos), suma[entradas.size()]});
+    }
+  }
+  return entradas;
+}
+
+}  // namespace
+
+// Each band counts its cells of 4 levels a side and marks the colours with
+// a bit dropped that it meets. Only when few enough of those differ are the
+// exact colours marked, and the pixels of each colour counted, in passes of
+// their own.
+HistogramaColor::HistogramaColor(const ImagenColor& imagen, int hilos) {
+  const int bandas = std::clamp(hilos, 1, kMaxBandas);
+  std::vector<std::vector<std::uint32_t>> celdas(static_cast<std::size_t>(bandas));
+  std::vector<Presencia> sin_uno(static_cast<std::size_t>(bandas));
+  EnParalelo(bandas, [&](int i) {
+    std::vector<std::uint32_t>& mias = celdas[static_cast<std::size_t>(i)];
+    Presencia& marcas = sin_uno[static_cast<std::size_t>(i)];
+    mias.assign(NumeroDeCeldas(kBitsCeldas), 0);
+    marcas.assign(NumeroDeCeldas(1) / 64, 0);
+    PorPixel(imagen, i, bandas, [&](std::uint32_t color) {
+      ++mias[Celda(color, kBitsCeldas)];
+      const std::size_t celda = Celda(color, 1);
+      marcas[celda >> 6] |= std::uint64_t{1} << (celda & 63);
+    });
+  });
+  celdas_ = Sumar(celdas);
+  celdas.clear();
+
+  if (Usadas(celdas_) > kMaxColores) {
+    bits_perdidos_ = kBitsCeldas + 1;
+    std::vector<std::uint32_t> plegadas = Plegar(celdas_, kBitsCeldas);
+    while (Usadas(plegadas) > kMaxColores) plegadas = Plegar(plegadas, bits_perdidos_++);
+    entradas_ = EntradasDeCeldas(plegadas, bits_perdidos_);
     return;
   }
-  std::size_t n = 0;
-  for (std::size_t i = 0; i < tabla_.size(); ++i) {
-    if (tabla_[i].cuenta != 0) tabla_[n++] = tabla_[i];
+  const Presencia con_uno = Unir(sin_uno);
+  sin_uno.clear();
+  if (Contadas(con_uno) > kMaxColores) {
+    bits_perdidos_ = kBitsCeldas;
+    entradas_ = EntradasDeCeldas(celdas_, kBitsCeldas);
+    return;
   }
-  std::fill(tabla_.begin() + static_cast<std::ptrdiff_t>(n), tabla_.end(), EntradaColor{});
+  const Presencia exactos = Exactos(imagen, bandas);
+  if (Contadas(exactos) <= kMaxColores) {
+    entradas_ = ContarPresentes(imagen, exactos, 0, bandas);
+  } else {
+    bits_perdidos_ = 1;
+    entradas_ = ContarPresentes(imagen, con_uno, 1, bandas);
+  }
 }
 
 }  // namespace imagiro

@@ -74,6 +74,31 @@ ImagenColor Ruido(std::int32_t ancho, std::int32_t alto) {
   return im;
 }
 
+// `colores` random colours with their lowest `bits` bits per channel
+// cleared, each pixel one of them with those bits random: more exact colours
+// than the histogram holds, but few once those bits are dropped.
+ImagenColor Granulada(std::int32_t ancho, std::int32_t alto, int colores, int bits) {
+  std::mt19937 azar(11);
+  const std::uint32_t canal = (0xffu << bits) & 0xff;
+  const std::uint32_t mascara = canal << 16 | canal << 8 | canal;
+  std::vector<std::uint32_t> base;
+  for (int i = 0; i < colores; ++i) base.push_back(static_cast<std::uint32_t>(azar()) & mascara);
+  ImagenColor im(ancho, alto);
+  for (std::int32_t y = 0; y < alto; ++y) {
+    for (std::int32_t x = 0; x < ancho; ++x) {
+      im.PonerPixel(x, y, 0xff000000u | base[azar() % base.size()] | (static_cast<std::uint32_t>(azar()) & ~mascara & 0xffffff));
+    }
+  }
+  return im;
+}
+
+// n different colours, one a pixel.
+ImagenColor Distintos(int n) {
+  std::vector<std::uint32_t> colores;
+  for (int i = 0; i < n; ++i) colores.push_back(0xff000000u | ((static_cast<std::uint32_t>(i) * 127u) & 0xffffff));
+  return DeColores(colores, 512);
+}
+
 double Psnr(const ImagenColor& origen, const Bitmap& b) {
   double error = 0;
   for (std::int32_t y = 0; y < origen.Alto(); ++y) {
@@ -224,7 +249,13 @@ TEST(Cuantizar, OneThreadKeepsTheBytesItAlwaysGave) {
     ImagenColor imagen;
     std::uint64_t huella;
   };
-  const Caso casos[] = {{Ruido(1024, 600), 12779399324611246093ull}, {Fotografica(1024, 600), 12306100365170846103ull}};
+  const Caso casos[] = {
+      {Ruido(1024, 600), 12779399324611246093ull},
+      {Fotografica(1024, 600), 12306100365170846103ull},
+      {Granulada(1200, 900, 60000, 1), 13711987631455450661ull},
+      {Distintos(131072), 432468819787890254ull},
+      {Distintos(131073), 11154289191952173957ull},
+  };
   for (const Caso& caso : casos) {
     EXPECT_EQ(Huella(Cuantizar(caso.imagen, {}, 1)), caso.huella);
     EXPECT_EQ(Huella(Cuantizar(caso.imagen, {}, 6)), caso.huella);
@@ -240,11 +271,12 @@ TEST(Cuantizar, ReportsEveryRowOnceInOrder) {
 }
 
 // Large enough to be shared among threads: noise that drops bits in the
-// histogram, a photograph, and few colours.
+// histogram, a photograph, grain that drops one bit, and few colours.
 TEST(Cuantizar, ManyThreadsGiveTheBytesOfOne) {
   std::vector<std::uint32_t> pocos;
   for (int i = 0; i < 200; ++i) pocos.push_back(Rgb(i, 255 - i, i * 7));
-  const ImagenColor casos[] = {Ruido(1500, 1100), Fotografica(1200, 900), DeColores(pocos, 1000)};
+  const ImagenColor casos[] = {Ruido(1500, 1100), Fotografica(1200, 900), Granulada(1200, 900, 60000, 1),
+                               DeColores(pocos, 1000)};
   for (const ImagenColor& im : casos) {
     const Bitmap uno = Cuantizar(im, {}, 1);
     for (const int hilos : {2, 5, 16}) {
