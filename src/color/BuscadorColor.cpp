@@ -2,9 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cassert>
-#include <cstdlib>
 #include <new>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "color/Cuadrilla.hpp"
 
 namespace imagiro {
 
@@ -23,20 +29,40 @@ int Lejos(int v, int lo, int lado) {
 
 int Canal(std::uint32_t c, int desplazamiento) { return static_cast<int>((c >> desplazamiento) & 0xff); }
 
+constexpr int kGrandes = 16 * 16 * 16;
+
+// Small cell i (0 to 63) of a large cell.
+std::size_t Pequena(int grande, int i) {
+  const int r = (grande >> 8) * 4 + (i >> 4), g = ((grande >> 4) & 15) * 4 + ((i >> 2) & 3);
+  const int b = (grande & 15) * 4 + (i & 3);
+  return static_cast<std::size_t>(r << 12 | g << 6 | b);
+}
+
 }  // namespace
 
-// The palette goes in first, as the list of the whole cube.
-BuscadorColor::BuscadorColor(std::span<const ColorRGB> paleta)
-    : colores_(static_cast<std::uint32_t>(paleta.size())),
-      grandes_(NuevaTabla(16 * 16 * 16)),
-      pequenas_(NuevaTabla(64 * 64 * 64)) {
-  assert(!paleta.empty() && paleta.size() <= 256);
-  candidatos_.reserve(paleta.size() * 64);
-  for (std::size_t i = 0; i < paleta.size(); ++i) {
-    const ColorRGB& p = paleta[i];
-    candidatos_.push_back(static_cast<std::uint32_t>(i) << 24 | std::uint32_t{p.r} << 16 |
-                          std::uint32_t{p.g} << 8 | p.b);
+// Appends to `a` those of the `cuenta` colours at `de` that can be nearest
+// somewhere in the cell of side `lado` at (r, g, b): a colour whose distance
+// to the cell is above the farthest distance of some other colour never is.
+// `de` may lie in `a`: the colours are read before anything is appended.
+BuscadorColor::Lista BuscadorColor::Elegir(const std::uint32_t* de, std::uint32_t cuenta, int r, int g, int b,
+                                           int lado, std::vector<std::uint32_t>& a) {
+  std::array<std::uint32_t, 256> colores;
+  std::array<int, 256> cerca;
+  int limite = 1 << 30;
+  for (std::uint32_t i = 0; i < cuenta; ++i) {
+    const std::uint32_t c = colores[i] = de[i];
+    cerca[i] = Cerca(Canal(c, 16), r, lado) + Cerca(Canal(c, 8), g, lado) + Cerca(Canal(c, 0), b, lado);
+    limite = std::min(limite, Lejos(Canal(c, 16), r, lado) + Lejos(Canal(c, 8), g, lado) +
+                                  Lejos(Canal(c, 0), b, lado));
   }
+  Lista lista{static_cast<std::uint32_t>(a.size()), 0};
+  for (std::uint32_t i = 0; i < cuenta; ++i) {
+    if (cerca[i] > limite) continue;
+    a.push_back(colores[i]);
+    ++lista.cuenta;
+  }
+  while (a.size() % kGrupo != 0) a.push_back(a.back());
+  return lista;
 }
 
 BuscadorColor::Tabla BuscadorColor::NuevaTabla(std::size_t listas) {
@@ -45,37 +71,124 @@ BuscadorColor::Tabla BuscadorColor::NuevaTabla(std::size_t listas) {
   return Tabla(static_cast<Lista*>(p));
 }
 
-// A colour whose distance to the cell is above the farthest distance of some
-// other colour can never be the nearest anywhere in the cell.
-BuscadorColor::Lista BuscadorColor::Elegir(std::uint32_t desde, std::uint32_t cuenta, int r, int g, int b,
-                                           int lado) {
-  std::array<int, 256> cerca;
-  int limite = 1 << 30;
-  for (std::uint32_t i = 0; i < cuenta; ++i) {
-    const std::uint32_t c = candidatos_[desde + i];
-    cerca[i] = Cerca(Canal(c, 16), r, lado) + Cerca(Canal(c, 8), g, lado) + Cerca(Canal(c, 0), b, lado);
-    limite = std::min(limite, Lejos(Canal(c, 16), r, lado) + Lejos(Canal(c, 8), g, lado) +
-                                  Lejos(Canal(c, 0), b, lado));
+// The lists of large cells [desde, hasta) that hold a small cell used, and
+// of those small cells, go in a vector of their own, with places counted
+// from its start.
+std::vector<std::uint32_t> BuscadorColor::PrepararGrandes(std::span<const std::uint32_t> usadas, int desde,
+                                                          int hasta) {
+  std::vector<std::uint32_t> propia;
+  for (int grande = desde; grande < hasta; ++grande) {
+    for (int i = 0; i < 64; ++i) {
+      const std::size_t celda = Pequena(grande, i);
+      if (usadas[celda] == 0) continue;
+      if (grandes_[grande].cuenta == 0) {
+        grandes_[grande] = Elegir(candidatos_.data(), colores_, (grande >> 8) * 16, ((grande >> 4) & 15) * 16,
+                                  (grande & 15) * 16, 16, propia);
+      }
+      const Lista& arriba = grandes_[grande];
+      const int r = static_cast<int>(celda >> 12) * 4, g = static_cast<int>((celda >> 6) & 63) * 4;
+      const int b = static_cast<int>(celda & 63) * 4;
+      pequenas_[celda] = arriba.cuenta <= kGrupo
+                             ? arriba
+                             : Elegir(propia.data() + arriba.inicio, arriba.cuenta, r, g, b, 4, propia);
+    }
   }
-  Lista lista{static_cast<std::uint32_t>(candidatos_.size()), 0};
-  for (std::uint32_t i = 0; i < cuenta; ++i) {
-    if (cerca[i] > limite) continue;
-    candidatos_.push_back(candidatos_[desde + i]);
-    ++lista.cuenta;
-  }
-  return lista;
+  return propia;
 }
 
-void BuscadorColor::PrepararGrande(int celda) {
-  grandes_[celda] = Elegir(0, colores_, (celda >> 8) * 16, ((celda >> 4) & 15) * 16, (celda & 15) * 16, 16);
+// The palette goes in first, as the list of the whole cube. Threads take
+// runs of large cells in turn; their lists are then moved after the
+// palette, in the order of the cells.
+BuscadorColor::BuscadorColor(std::span<const ColorRGB> paleta, std::span<const std::uint32_t> usadas,
+                             Cuadrilla& cuadrilla)
+    : colores_(static_cast<std::uint32_t>(paleta.size())),
+      grandes_(NuevaTabla(kGrandes)),
+      pequenas_(NuevaTabla(kCeldas)) {
+  assert(!paleta.empty() && paleta.size() <= 256 && usadas.size() == kCeldas);
+  for (std::size_t i = 0; i < paleta.size(); ++i) {
+    const ColorRGB& p = paleta[i];
+    candidatos_.push_back(static_cast<std::uint32_t>(i) << 24 | std::uint32_t{p.r} << 16 |
+                          std::uint32_t{p.g} << 8 | p.b);
+  }
+  while (candidatos_.size() % kGrupo != 0) candidatos_.push_back(candidatos_.back());
+
+  constexpr int kGrandesPorTrozo = 64;
+  constexpr int kTrozos = kGrandes / kGrandesPorTrozo;
+  std::vector<std::vector<std::uint32_t>> trozos(kTrozos);
+  std::atomic<int> siguiente{0};
+  cuadrilla.EnParalelo(cuadrilla.Hilos(), [&](int) {
+    for (int t; (t = siguiente.fetch_add(1)) < kTrozos;) {
+      trozos[static_cast<std::size_t>(t)] = PrepararGrandes(usadas, t * kGrandesPorTrozo, (t + 1) * kGrandesPorTrozo);
+    }
+  });
+  for (int t = 0; t < kTrozos; ++t) {
+    const std::vector<std::uint32_t>& trozo = trozos[static_cast<std::size_t>(t)];
+    const auto base = static_cast<std::uint32_t>(candidatos_.size());
+    candidatos_.insert(candidatos_.end(), trozo.begin(), trozo.end());
+    for (int grande = t * kGrandesPorTrozo; grande < (t + 1) * kGrandesPorTrozo; ++grande) {
+      if (grandes_[grande].cuenta == 0) continue;
+      grandes_[grande].inicio += base;
+      for (int i = 0; i < 64; ++i) {
+        Lista& pequena = pequenas_[Pequena(grande, i)];
+        if (pequena.cuenta != 0) pequena.inicio += base;
+      }
+    }
+  }
+  Agrupar();
 }
 
-void BuscadorColor::PrepararPequena(int celda) {
-  const int r = celda >> 12, g = (celda >> 6) & 63, b = celda & 63;
-  const int grande = (r >> 2) << 8 | (g >> 2) << 4 | (b >> 2);
-  if (grandes_[grande].cuenta == 0) PrepararGrande(grande);
-  const Lista& arriba = grandes_[grande];
-  pequenas_[celda] = arriba.cuenta <= 4 ? arriba : Elegir(arriba.inicio, arriba.cuenta, r * 4, g * 4, b * 4, 4);
+void BuscadorColor::Agrupar() {
+  grupos_.resize(candidatos_.size() / kGrupo);
+  for (std::size_t k = 0; k < grupos_.size(); ++k) {
+    for (std::size_t j = 0; j < kGrupo; ++j) {
+      const std::uint32_t c = candidatos_[k * kGrupo + j];
+      grupos_[k].rojo_verde[2 * j] = static_cast<std::int16_t>(Canal(c, 16));
+      grupos_[k].rojo_verde[2 * j + 1] = static_cast<std::int16_t>(Canal(c, 8));
+      grupos_[k].azul_indice[j] = static_cast<std::int32_t>(c >> 24 << 16 | (c & 0xff));
+    }
+  }
 }
+
+// The least of (squared distance << 8 | index) is the nearest colour with
+// the lowest index.
+#if defined(__SSE2__)
+std::uint8_t BuscadorColor::Cercano(std::uint32_t color) const {
+  const Lista& lista = pequenas_[Celda(color)];
+  const auto r = static_cast<int>(color >> 16 & 0xff), g = static_cast<int>(color >> 8 & 0xff);
+  const auto b = static_cast<int>(color & 0xff);
+  const __m128i rv = _mm_set1_epi32(g << 16 | r);
+  const __m128i azul = _mm_set1_epi32(b);
+  const __m128i bajo = _mm_set1_epi32(0xffff);
+  auto menor = [](__m128i x, __m128i y) {
+    const __m128i m = _mm_cmplt_epi32(x, y);
+    return _mm_or_si128(_mm_and_si128(m, x), _mm_andnot_si128(m, y));
+  };
+  __m128i mejor = _mm_set1_epi32(0x7fffffff);
+  const Grupo* p = grupos_.data() + lista.inicio / kGrupo;
+  const Grupo* fin = p + (lista.cuenta + kGrupo - 1) / kGrupo;
+  for (; p != fin; ++p) {
+    const __m128i d1 = _mm_sub_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(p->rojo_verde)), rv);
+    const __m128i ai = _mm_load_si128(reinterpret_cast<const __m128i*>(p->azul_indice));
+    const __m128i d2 = _mm_and_si128(_mm_sub_epi32(ai, azul), bajo);
+    const __m128i d = _mm_add_epi32(_mm_madd_epi16(d1, d1), _mm_madd_epi16(d2, d2));
+    mejor = menor(_mm_or_si128(_mm_slli_epi32(d, 8), _mm_srli_epi32(ai, 16)), mejor);
+  }
+  mejor = menor(_mm_shuffle_epi32(mejor, _MM_SHUFFLE(1, 0, 3, 2)), mejor);
+  mejor = menor(_mm_shuffle_epi32(mejor, _MM_SHUFFLE(2, 3, 0, 1)), mejor);
+  return static_cast<std::uint8_t>(_mm_cvtsi128_si32(mejor));
+}
+#else
+std::uint8_t BuscadorColor::Cercano(std::uint32_t color) const {
+  const Lista& lista = pequenas_[Celda(color)];
+  const int r = Canal(color, 16), g = Canal(color, 8), b = Canal(color, 0);
+  std::uint32_t mejor = ~0u;
+  const std::uint32_t* c = candidatos_.data() + lista.inicio;
+  for (const std::uint32_t* fin = c + lista.cuenta; c != fin; ++c) {
+    const int dr = r - Canal(*c, 16), dg = g - Canal(*c, 8), db = b - Canal(*c, 0);
+    mejor = std::min(mejor, static_cast<std::uint32_t>(dr * dr + dg * dg + db * db) << 8 | *c >> 24);
+  }
+  return static_cast<std::uint8_t>(mejor);
+}
+#endif
 
 }  // namespace imagiro

@@ -1,9 +1,11 @@
 // The nearest colour of a palette to any colour: the least squared RGB
-// distance, the lowest index on a tie. The RGB cube is cut into cells; the
-// first time a cell is asked for, it gets the list of the palette colours
-// that can be nearest to some point of it, and later searches there look at
-// that list only. Small cells (4 levels a side) take their lists from the
-// large cell (16 a side) around them, so a list costs little to make.
+// distance, the lowest index on a tie. The RGB cube is cut into cells, and
+// each cell a picture uses gets beforehand the list of the palette colours
+// that can be nearest to some point of it; a search looks at that list only.
+// Small cells (4 levels a side) take their lists from the large cell (16 a
+// side) around them, so a list costs little to make. The lists are made on
+// threads; after that the searcher only reads, and any number of threads may
+// ask it at once.
 #pragma once
 
 #include <cstdint>
@@ -16,35 +18,30 @@
 
 namespace imagiro {
 
+class Cuadrilla;
+
 class BuscadorColor {
  public:
-  // 1 to 256 colours.
-  explicit BuscadorColor(std::span<const ColorRGB> paleta);
-
-  std::uint8_t Cercano(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-    const int celda = (r >> 2) << 12 | (g >> 2) << 6 | (b >> 2);
-    if (pequenas_[celda].cuenta == 0) PrepararPequena(celda);
-    const std::uint32_t* c = candidatos_.data() + pequenas_[celda].inicio;
-    const std::uint32_t* fin = c + pequenas_[celda].cuenta;
-    int mejor = 1 << 30;
-    std::uint32_t elegido = 0;
-    for (; c != fin; ++c) {
-      const int dr = r - static_cast<int>((*c >> 16) & 0xff);
-      const int dg = g - static_cast<int>((*c >> 8) & 0xff);
-      const int db = b - static_cast<int>(*c & 0xff);
-      const int d = dr * dr + dg * dg + db * db;
-      if (d < mejor) {
-        mejor = d;
-        elegido = *c;
-      }
-    }
-    return static_cast<std::uint8_t>(elegido >> 24);
+  // 64 × 64 × 64 small cells, (r >> 2) << 12 | (g >> 2) << 6 | b >> 2.
+  static constexpr std::size_t kCeldas = std::size_t{1} << 18;
+  static std::size_t Celda(std::uint32_t color) {
+    return (color >> 18 & 0x3f) << 12 | (color >> 10 & 0x3f) << 6 | (color >> 2 & 0x3f);
   }
 
+  // 1 to 256 colours. Lists are made for the cells whose count in `usadas`
+  // (kCeldas of them) is not 0, on the threads of `cuadrilla`.
+  BuscadorColor(std::span<const ColorRGB> paleta, std::span<const std::uint32_t> usadas, Cuadrilla& cuadrilla);
+
+  // Only for colours (0xRRGGBB) of the cells used.
+  std::uint8_t Cercano(std::uint32_t color) const;
+
  private:
-  // A list not made yet is all zero: a made one holds at least one colour.
-  // The tables come zeroed from calloc, so a page of them costs memory only
-  // once a colour of its cells is asked for.
+  // Lists start at a whole group of 4 candidates and are filled up to one
+  // with copies of their last colour, which cannot change the nearest.
+  static constexpr std::uint32_t kGrupo = 4;
+  // A list not made is all zero: a made one holds at least one colour. The
+  // tables come zeroed from calloc, so a page of them costs memory only once
+  // a list there is made.
   struct Lista {
     std::uint32_t inicio;  // into candidatos_
     std::uint32_t cuenta;
@@ -54,16 +51,23 @@ class BuscadorColor {
   };
   using Tabla = std::unique_ptr<Lista[], LiberarTabla>;
   static Tabla NuevaTabla(std::size_t listas);
-  void PrepararPequena(int celda);
-  void PrepararGrande(int celda);
-  // Appends those of candidatos_[desde, desde + cuenta) that can be nearest
-  // in the cell of side `lado` at (r, g, b).
-  Lista Elegir(std::uint32_t desde, std::uint32_t cuenta, int r, int g, int b, int lado);
+  // A group of candidates laid out for a search of the four at once:
+  // red and green side by side, then blue with the index above it.
+  struct alignas(16) Grupo {
+    std::int16_t rojo_verde[8];
+    std::int32_t azul_indice[4];
+  };
 
-  std::uint32_t colores_;        // the palette, at the start of candidatos_
-  Tabla grandes_;   // 16 × 16 × 16
-  Tabla pequenas_;  // 64 × 64 × 64
+  static Lista Elegir(const std::uint32_t* de, std::uint32_t cuenta, int r, int g, int b, int lado,
+                      std::vector<std::uint32_t>& a);
+  std::vector<std::uint32_t> PrepararGrandes(std::span<const std::uint32_t> usadas, int desde, int hasta);
+  void Agrupar();
+
+  std::uint32_t colores_;  // the palette, at the start of candidatos_
+  Tabla grandes_;          // 16 × 16 × 16
+  Tabla pequenas_;         // 64 × 64 × 64
   std::vector<std::uint32_t> candidatos_;  // index << 24 | 0xRRGGBB; each list by index
+  std::vector<Grupo> grupos_;              // candidatos_ four at a time
 };
 
 }  // namespace imagiro

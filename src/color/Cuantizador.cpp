@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "color/BuscadorColor.hpp"
-#include "color/EnParalelo.hpp"
+#include "color/Cuadrilla.hpp"
 #include "color/HistogramaColor.hpp"
 #include "color/ReduccionColor.hpp"
 
@@ -35,18 +35,14 @@ int HilosPara(const ImagenColor& imagen, int pedidos) {
   return static_cast<int>(std::min<std::int64_t>({hilos, utiles, imagen.Alto()}));
 }
 
-// Rows are mapped by at most this many threads: each one's searcher takes
-// up to 2 MiB and its lists.
-constexpr int kMaxBuscadores = 8;
-
 // Every colour of the picture fits in the palette.
 bool Exacta(HistogramaColor& histograma) {
   return histograma.BitsPerdidos() == 0 && histograma.Entradas().size() <= 256;
 }
 
-std::vector<ColorRGB> ElegirPaleta(HistogramaColor& histograma, int hilos) {
+std::vector<ColorRGB> ElegirPaleta(HistogramaColor& histograma, Cuadrilla& cuadrilla) {
   const std::span<EntradaColor> entradas = histograma.Entradas();
-  if (!Exacta(histograma)) return ReducirColores(entradas, 256, hilos);
+  if (!Exacta(histograma)) return ReducirColores(entradas, 256, cuadrilla);
   std::sort(entradas.begin(), entradas.end(),
             [](const EntradaColor& a, const EntradaColor& b) { return a.clave < b.clave; });
   std::vector<ColorRGB> paleta;
@@ -64,8 +60,8 @@ class BuscadorExacto {
   explicit BuscadorExacto(std::span<const ColorRGB> paleta) {
     for (const ColorRGB& p : paleta) claves_.push_back(ImagenColor::Rgb(p.r, p.g, p.b));
   }
-  std::uint8_t Cercano(std::uint8_t r, std::uint8_t g, std::uint8_t b) const {
-    const std::uint32_t clave = ImagenColor::Rgb(r, g, b);
+  std::uint8_t Cercano(std::uint32_t color) const {
+    const std::uint32_t clave = 0xff000000u | color;
     return static_cast<std::uint8_t>(std::lower_bound(claves_.begin(), claves_.end(), clave) - claves_.begin());
   }
 
@@ -74,28 +70,25 @@ class BuscadorExacto {
 };
 
 // Neighbouring pixels often repeat a colour: the last answer is kept.
-template <typename Buscador>
-void MapearFila(const std::uint32_t* origen, std::uint8_t* destino, std::int32_t ancho,
-                Buscador& buscador) {
+template <typename Cercano>
+void MapearFila(const std::uint32_t* origen, std::uint8_t* destino, std::int32_t ancho, const Cercano& cercano) {
   std::uint32_t anterior = origen[0] & 0xffffff;
-  std::uint8_t indice = buscador.Cercano(static_cast<std::uint8_t>(anterior >> 16),
-                                         static_cast<std::uint8_t>(anterior >> 8),
-                                         static_cast<std::uint8_t>(anterior));
+  std::uint8_t indice = cercano(anterior);
   for (std::int32_t x = 0; x < ancho; ++x) {
     const std::uint32_t color = origen[x] & 0xffffff;
     if (color != anterior) {
       anterior = color;
-      indice = buscador.Cercano(static_cast<std::uint8_t>(color >> 16), static_cast<std::uint8_t>(color >> 8),
-                                static_cast<std::uint8_t>(color));
+      indice = cercano(color);
     }
     destino[x] = indice;
   }
 }
 
-// Threads take blocks of rows in turn, each with a searcher of its own; this
-// thread reports the rows done, in order, as the blocks before them finish.
-template <typename Buscador>
-void Mapear(const ImagenColor& imagen, const std::vector<ColorRGB>& paleta, Bitmap& bitmap, int hilos,
+// Threads take blocks of rows in turn, all asking one searcher that only
+// reads; this thread reports the rows done, in order, as the blocks before
+// them finish. cercano(0xRRGGBB) gives the index of a colour.
+template <typename Cercano>
+void Mapear(const ImagenColor& imagen, const Cercano& cercano, Bitmap& bitmap, Cuadrilla& cuadrilla,
             const AvanceFilas& avance) {
   const std::int32_t alto = imagen.Alto();
   const auto filas_por_bloque = static_cast<std::int32_t>(
@@ -105,13 +98,12 @@ void Mapear(const ImagenColor& imagen, const std::vector<ColorRGB>& paleta, Bitm
   std::atomic<std::int32_t> siguiente{0};
   std::int32_t informadas = 0;  // rows reported, by this thread only
 
-  EnParalelo(std::min(hilos, kMaxBuscadores), [&](int hilo) {
-    Buscador buscador(paleta);
+  cuadrilla.EnParalelo(cuadrilla.Hilos(), [&](int hilo) {
     for (std::int32_t b; (b = siguiente.fetch_add(1)) < bloques;) {
       const std::int32_t desde = b * filas_por_bloque;
       const std::int32_t hasta = std::min(alto, desde + filas_por_bloque);
       for (std::int32_t y = desde; y < hasta; ++y) {
-        MapearFila(imagen.Fila(y), bitmap.Fila(y), imagen.Ancho(), buscador);
+        MapearFila(imagen.Fila(y), bitmap.Fila(y), imagen.Ancho(), cercano);
       }
       hecho[static_cast<std::size_t>(b)].store(true, std::memory_order_release);
       if (hilo != 0 || !avance) continue;
@@ -131,14 +123,16 @@ void Mapear(const ImagenColor& imagen, const std::vector<ColorRGB>& paleta, Bitm
 Bitmap Cuantizar(const ImagenColor& imagen, const AvanceFilas& avance, int hilos) {
   Bitmap bitmap(imagen.Ancho(), imagen.Alto());
   if (bitmap.Vacio()) return bitmap;
-  const int usados = HilosPara(imagen, hilos);
-  HistogramaColor histograma(imagen, usados);
-  const std::vector<ColorRGB> paleta = ElegirPaleta(histograma, std::min(usados, kMaxBuscadores));
+  Cuadrilla cuadrilla(HilosPara(imagen, hilos));
+  HistogramaColor histograma(imagen, cuadrilla);
+  const std::vector<ColorRGB> paleta = ElegirPaleta(histograma, cuadrilla);
   std::copy(paleta.begin(), paleta.end(), bitmap.PaletaAdjunta().begin());
   if (Exacta(histograma)) {
-    Mapear<BuscadorExacto>(imagen, paleta, bitmap, usados, avance);
+    const BuscadorExacto exacto(paleta);
+    Mapear(imagen, [&](std::uint32_t c) { return exacto.Cercano(c); }, bitmap, cuadrilla, avance);
   } else {
-    Mapear<BuscadorColor>(imagen, paleta, bitmap, usados, avance);
+    const BuscadorColor buscador(paleta, histograma.PixelesPorCelda(), cuadrilla);
+    Mapear(imagen, [&](std::uint32_t c) { return buscador.Cercano(c); }, bitmap, cuadrilla, avance);
   }
   return bitmap;
 }

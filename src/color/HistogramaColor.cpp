@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <bit>
 
-#include "color/EnParalelo.hpp"
+#include "color/Cuadrilla.hpp"
 
 namespace imagiro {
 
@@ -58,10 +58,10 @@ void PorPixel(const ImagenColor& imagen, int banda, int bandas, const F& f) {
 }
 
 // Adds the counts of every band into the first, on a thread per band.
-std::vector<std::uint32_t> Sumar(std::vector<std::vector<std::uint32_t>>& bandas) {
+std::vector<std::uint32_t> Sumar(std::vector<std::vector<std::uint32_t>>& bandas, Cuadrilla& cuadrilla) {
   std::vector<std::uint32_t>& total = bandas[0];
   const auto n = static_cast<int>(bandas.size());
-  EnParalelo(n, [&](int i) {
+  cuadrilla.EnParalelo(n, [&](int i) {
     const std::size_t desde = total.size() * static_cast<std::size_t>(i) / static_cast<std::size_t>(n);
     const std::size_t hasta = total.size() * static_cast<std::size_t>(i + 1) / static_cast<std::size_t>(n);
     for (std::size_t b = 1; b < bandas.size(); ++b) {
@@ -103,10 +103,10 @@ std::size_t Contadas(const Presencia& p) {
 }
 
 // The marks of every band in the first, on a thread per band.
-Presencia Unir(std::vector<Presencia>& bandas) {
+Presencia Unir(std::vector<Presencia>& bandas, Cuadrilla& cuadrilla) {
   Presencia& todas = bandas[0];
   const auto n = static_cast<int>(bandas.size());
-  EnParalelo(n, [&](int i) {
+  cuadrilla.EnParalelo(n, [&](int i) {
     const std::size_t desde = todas.size() * static_cast<std::size_t>(i) / static_cast<std::size_t>(n);
     const std::size_t hasta = todas.size() * static_cast<std::size_t>(i + 1) / static_cast<std::size_t>(n);
     for (std::size_t b = 1; b < bandas.size(); ++b) {
@@ -118,20 +118,20 @@ Presencia Unir(std::vector<Presencia>& bandas) {
 
 // The exact colours of the picture: each band marks its own, and they are
 // joined.
-Presencia Exactos(const ImagenColor& imagen, int bandas) {
+Presencia Exactos(const ImagenColor& imagen, int bandas, Cuadrilla& cuadrilla) {
   std::vector<Presencia> marcas(static_cast<std::size_t>(bandas));
-  EnParalelo(bandas, [&](int i) {
+  cuadrilla.EnParalelo(bandas, [&](int i) {
     Presencia& mias = marcas[static_cast<std::size_t>(i)];
     mias.assign(NumeroDeCeldas(0) / 64, 0);
     PorPixel(imagen, i, bandas, [&](std::uint32_t color) { mias[color >> 6] |= std::uint64_t{1} << (color & 63); });
   });
-  return Unir(marcas);
+  return Unir(marcas, cuadrilla);
 }
 
 // Counts the pixels of each cell present; a cell's place among those present
 // is its rank in the bits.
 std::vector<EntradaColor> ContarPresentes(const ImagenColor& imagen, const Presencia& presencia, int perdidos,
-                                         int bandas) {
+                                         int bandas, Cuadrilla& cuadrilla) {
   std::vector<std::uint32_t> antes(presencia.size());
   std::uint32_t total = 0;
   for (std::size_t w = 0; w < presencia.size(); ++w) {
@@ -139,7 +139,7 @@ std::vector<EntradaColor> ContarPresentes(const ImagenColor& imagen, const Prese
     total += static_cast<std::uint32_t>(std::popcount(presencia[w]));
   }
   std::vector<std::vector<std::uint32_t>> cuentas(static_cast<std::size_t>(bandas));
-  EnParalelo(bandas, [&](int i) {
+  cuadrilla.EnParalelo(bandas, [&](int i) {
     std::vector<std::uint32_t>& mias = cuentas[static_cast<std::size_t>(i)];
     mias.assign(total, 0);
     PorPixel(imagen, i, bandas, [&](std::uint32_t color) {
@@ -148,7 +148,7 @@ std::vector<EntradaColor> ContarPresentes(const ImagenColor& imagen, const Prese
       ++mias[antes[celda >> 6] + static_cast<std::uint32_t>(std::popcount(presencia[celda >> 6] & debajo))];
     });
   });
-  const std::vector<std::uint32_t> suma = Sumar(cuentas);
+  const std::vector<std::uint32_t> suma = Sumar(cuentas, cuadrilla);
   std::vector<EntradaColor> entradas;
   entradas.reserve(total);
   for (std::size_t w = 0; w < presencia.size(); ++w) {
@@ -166,11 +166,11 @@ std::vector<EntradaColor> ContarPresentes(const ImagenColor& imagen, const Prese
 // a bit dropped that it meets. Only when few enough of those differ are the
 // exact colours marked, and the pixels of each colour counted, in passes of
 // their own.
-HistogramaColor::HistogramaColor(const ImagenColor& imagen, int hilos) {
-  const int bandas = std::clamp(hilos, 1, kMaxBandas);
+HistogramaColor::HistogramaColor(const ImagenColor& imagen, Cuadrilla& cuadrilla) {
+  const int bandas = std::min(cuadrilla.Hilos(), kMaxBandas);
   std::vector<std::vector<std::uint32_t>> celdas(static_cast<std::size_t>(bandas));
   std::vector<Presencia> sin_uno(static_cast<std::size_t>(bandas));
-  EnParalelo(bandas, [&](int i) {
+  cuadrilla.EnParalelo(bandas, [&](int i) {
     std::vector<std::uint32_t>& mias = celdas[static_cast<std::size_t>(i)];
     Presencia& marcas = sin_uno[static_cast<std::size_t>(i)];
     mias.assign(NumeroDeCeldas(kBitsCeldas), 0);
@@ -181,7 +181,7 @@ HistogramaColor::HistogramaColor(const ImagenColor& imagen, int hilos) {
       marcas[celda >> 6] |= std::uint64_t{1} << (celda & 63);
     });
   });
-  celdas_ = Sumar(celdas);
+  celdas_ = Sumar(celdas, cuadrilla);
   celdas.clear();
 
   if (Usadas(celdas_) > kMaxColores) {
@@ -191,19 +191,19 @@ HistogramaColor::HistogramaColor(const ImagenColor& imagen, int hilos) {
     entradas_ = EntradasDeCeldas(plegadas, bits_perdidos_);
     return;
   }
-  const Presencia con_uno = Unir(sin_uno);
+  const Presencia con_uno = Unir(sin_uno, cuadrilla);
   sin_uno.clear();
   if (Contadas(con_uno) > kMaxColores) {
     bits_perdidos_ = kBitsCeldas;
     entradas_ = EntradasDeCeldas(celdas_, kBitsCeldas);
     return;
   }
-  const Presencia exactos = Exactos(imagen, bandas);
+  const Presencia exactos = Exactos(imagen, bandas, cuadrilla);
   if (Contadas(exactos) <= kMaxColores) {
-    entradas_ = ContarPresentes(imagen, exactos, 0, bandas);
+    entradas_ = ContarPresentes(imagen, exactos, 0, bandas, cuadrilla);
   } else {
     bits_perdidos_ = 1;
-    entradas_ = ContarPresentes(imagen, con_uno, 1, bandas);
+    entradas_ = ContarPresentes(imagen, con_uno, 1, bandas, cuadrilla);
   }
 }
 

@@ -14,6 +14,8 @@
 
 namespace imagiro {
 
+class Cuadrilla;
+
 struct EntradaColor {
   std::uint32_t clave = 0;   // 0xRRGGBB
   std::uint32_t cuenta = 0;  // pixels
@@ -24,8 +26,8 @@ struct EntradaColor {
 
 class HistogramaColor {
  public:
-  // Rows are counted in bands by up to `hilos` threads.
-  explicit HistogramaColor(const ImagenColor& imagen, int hilos = 1);
+  // Rows are counted in bands by the threads of `cuadrilla`, at most 8.
+  HistogramaColor(const ImagenColor& imagen, Cuadrilla& cuadrilla);
 
   // Bits dropped per channel: 0 when every entry is one exact colour.
   int BitsPerdidos() const { return bits_perdidos_; }

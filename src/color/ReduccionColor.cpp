@@ -4,7 +4,7 @@
 #include <array>
 
 #include "color/BuscadorColor.hpp"
-#include "color/EnParalelo.hpp"
+#include "color/Cuadrilla.hpp"
 
 namespace imagiro {
 
@@ -111,25 +111,29 @@ std::vector<Caja> Cortar(std::span<EntradaColor> entradas, std::size_t maximo) {
 }
 
 // Entries a thread of the k-means passes gets at least.
-constexpr std::size_t kEntradasPorHilo = std::size_t{1} << 11;
+constexpr std::size_t kEntradasPorHilo = std::size_t{1} << 10;
+
+// The cells of the searcher that the entries fall in.
+std::vector<std::uint32_t> CeldasUsadas(std::span<const EntradaColor> entradas) {
+  std::vector<std::uint32_t> usadas(BuscadorColor::kCeldas, 0);
+  for (const EntradaColor& e : entradas) usadas[BuscadorColor::Celda(e.clave)] = 1;
+  return usadas;
+}
 
 // The pixel counts and sums of the entries nearest to each colour. Parts of
-// the entries are grouped by threads of their own, each with a searcher; the
-// sums are integers, so adding the parts gives what one thread would.
-std::vector<Suma> Agrupar(std::span<const EntradaColor> entradas, const std::vector<ColorRGB>& paleta, int hilos) {
+// the entries are grouped by threads of their own; the sums are integers, so
+// adding the parts gives what one thread would.
+std::vector<Suma> Agrupar(std::span<const EntradaColor> entradas, const std::vector<ColorRGB>& paleta,
+                          std::span<const std::uint32_t> usadas, Cuadrilla& cuadrilla) {
+  const BuscadorColor buscador(paleta, usadas, cuadrilla);
   const auto partes = static_cast<int>(
-      std::clamp<std::size_t>(entradas.size() / kEntradasPorHilo, 1, static_cast<std::size_t>(std::max(1, hilos))));
+      std::clamp<std::size_t>(entradas.size() / kEntradasPorHilo, 1, static_cast<std::size_t>(cuadrilla.Hilos())));
   std::vector<std::vector<Suma>> grupos(static_cast<std::size_t>(partes), std::vector<Suma>(paleta.size()));
-  EnParalelo(partes, [&](int i) {
-    BuscadorColor buscador(paleta);
+  cuadrilla.EnParalelo(partes, [&](int i) {
     std::vector<Suma>& mios = grupos[static_cast<std::size_t>(i)];
     const std::size_t desde = entradas.size() * static_cast<std::size_t>(i) / static_cast<std::size_t>(partes);
     const std::size_t hasta = entradas.size() * static_cast<std::size_t>(i + 1) / static_cast<std::size_t>(partes);
-    for (const EntradaColor& e : entradas.subspan(desde, hasta - desde)) {
-      mios[buscador.Cercano(static_cast<std::uint8_t>(e.clave >> 16), static_cast<std::uint8_t>(e.clave >> 8),
-                            static_cast<std::uint8_t>(e.clave))]
-          .Sumar(Suma::De(e));
-    }
+    for (const EntradaColor& e : entradas.subspan(desde, hasta - desde)) mios[buscador.Cercano(e.clave)].Sumar(Suma::De(e));
   });
   for (std::size_t i = 1; i < grupos.size(); ++i) {
     for (std::size_t k = 0; k < paleta.size(); ++k) grupos[0][k].Sumar(grupos[i][k]);
@@ -139,9 +143,10 @@ std::vector<Suma> Agrupar(std::span<const EntradaColor> entradas, const std::vec
 
 // Moves each colour to the mean of the entries nearest to it, until nothing
 // moves or the passes run out.
-void Refinar(std::span<const EntradaColor> entradas, std::vector<ColorRGB>& paleta, int hilos) {
+void Refinar(std::span<const EntradaColor> entradas, std::vector<ColorRGB>& paleta, Cuadrilla& cuadrilla) {
+  const std::vector<std::uint32_t> usadas = CeldasUsadas(entradas);
   for (int pasada = 0; pasada < kPasadasKMedias; ++pasada) {
-    const std::vector<Suma> grupos = Agrupar(entradas, paleta, hilos);
+    const std::vector<Suma> grupos = Agrupar(entradas, paleta, usadas, cuadrilla);
     bool movido = false;
     for (std::size_t k = 0; k < paleta.size(); ++k) {
       if (grupos[k].cuenta == 0) continue;
@@ -155,12 +160,12 @@ void Refinar(std::span<const EntradaColor> entradas, std::vector<ColorRGB>& pale
 
 }  // namespace
 
-std::vector<ColorRGB> ReducirColores(std::span<EntradaColor> entradas, int maximo, int hilos) {
+std::vector<ColorRGB> ReducirColores(std::span<EntradaColor> entradas, int maximo, Cuadrilla& cuadrilla) {
   std::vector<ColorRGB> paleta;
   for (const Caja& caja : Cortar(entradas, static_cast<std::size_t>(maximo))) {
     paleta.push_back(caja.total.Media());
   }
-  Refinar(entradas, paleta, hilos);
+  Refinar(entradas, paleta, cuadrilla);
   std::sort(paleta.begin(), paleta.end(), [](const ColorRGB& a, const ColorRGB& b) {
     return ImagenColor::Rgb(a.r, a.g, a.b) < ImagenColor::Rgb(b.r, b.g, b.b);
   });
