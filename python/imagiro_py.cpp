@@ -4,6 +4,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -62,9 +63,10 @@ imagiro::Pixeles Pixeles(const py::array& a, const char* nombre) {
           static_cast<const std::uint8_t*>(a.data()), a.strides(0)};
 }
 
-// Columns one byte apart, as the library reads them; other layouts are copied.
+// Columns one byte apart and rows apart from each other, as the library reads
+// them; other layouts (a row repeated by broadcasting, ...) are copied.
 py::array Filas(const py::array& a) {
-  if (a.ndim() == 2 && a.strides(1) == 1) return a;
+  if (a.ndim() == 2 && a.strides(1) == 1 && std::abs(a.strides(0)) >= a.shape(1)) return a;
   return py::module_::import("numpy").attr("ascontiguousarray")(a);
 }
 

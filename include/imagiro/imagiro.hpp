@@ -98,7 +98,8 @@ IMAGIRO_API Imagen LeerMemoria(const void* datos, std::size_t bytes, Formato for
 IMAGIRO_API std::vector<std::uint8_t> CodificarQIM(const Pixeles& indices, const Paleta& paleta);
 
 // True colour, 0xffRRGGBB (alpha ignored): row y starts at
-// reinterpret_cast<const uint8_t*>(datos) + y * paso.
+// reinterpret_cast<const uint8_t*>(datos) + y * paso. Rows that overlap
+// (|paso| below 4 bytes × the width) are refused.
 struct PixelesColor {
   std::int32_t ancho = 0;
   std::int32_t alto = 0;

@@ -1,27 +1,16 @@
 #include <algorithm>
-#include <cstdlib>
 
+#include "api/Filas.hpp"
 #include "api/Plantilla.hpp"
 #include "codecs/PCXEscritor.hpp"
 #include "codecs/PIC.hpp"
 #include "codecs/QIM.hpp"
 #include "codecs/RampaGris.hpp"
-#include "imagen/Imagen.hpp"
 #include "imagiro/imagiro.hpp"
-#include "runtime/Errores.hpp"
 
 namespace imagiro {
 
 namespace {
-
-// Refuses a size the limit does not allow, rows given without memory, and
-// rows that overlap (|paso| below the width), before anything is created.
-void ComprobarFilas(const Pixeles& p) {
-  ComprobarDimensiones(p.ancho, p.alto);
-  if (p.ancho == 0 || p.alto == 0) return;
-  if (p.datos == nullptr) throw EImagenNoValida("no hay pixeles que escribir");
-  if (std::llabs(p.paso) < p.ancho) throw EImagenNoValida("el paso entre filas es menor que el ancho");
-}
 
 const std::uint8_t* Fila(const Pixeles& p, std::int32_t y) {
   return p.datos + static_cast<std::ptrdiff_t>(y) * p.paso;

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "api/Datos.hpp"
+#include "api/Filas.hpp"
 #include "codecs/Codecs.hpp"
 #include "codecs/QIM.hpp"
 #include "color/Cuantizador.hpp"
@@ -47,6 +48,7 @@ class ArchivoEnMemoria {
 }  // namespace
 
 Imagen LeerMemoria(const void* datos, std::size_t bytes, Formato formato) {
+  if (datos == nullptr && bytes != 0) throw EImagenNoValida("no hay bytes que leer");
   const ArchivoEnMemoria memoria(datos, bytes);
   Archivo fuente;
   fuente.AbrirDescriptor(memoria.Descriptor());
@@ -56,7 +58,7 @@ Imagen LeerMemoria(const void* datos, std::size_t bytes, Formato formato) {
 }
 
 std::vector<std::uint8_t> CodificarQIM(const Pixeles& indices, const Paleta& paleta) {
-  ComprobarDimensiones(indices.ancho, indices.alto);
+  ComprobarFilas(indices);
   const auto ancho = static_cast<std::size_t>(indices.ancho);
   const auto inicio = codec::qim::CabeceraYPaleta(indices.ancho, indices.alto, 8, paleta);
   std::vector<std::uint8_t> bytes(inicio.size() + ancho * static_cast<std::size_t>(indices.alto));
@@ -69,6 +71,7 @@ std::vector<std::uint8_t> CodificarQIM(const Pixeles& indices, const Paleta& pal
 }
 
 ImagenReducida ReducirColores(const PixelesColor& color) {
+  ComprobarFilas(color);
   ImagenColor imagen(color.ancho, color.alto);
   const auto ancho = static_cast<std::size_t>(color.ancho);
   for (std::int32_t y = 0; y < color.alto; ++y) {

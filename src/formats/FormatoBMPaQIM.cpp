@@ -1,6 +1,6 @@
 #include "codecs/QIM.hpp"
 #include "formats/FormatoBMP.hpp"
-#include "runtime/Errores.hpp"
+#include "pipeline/FuenteCargada.hpp"
 #include "pipeline/Pantalla.hpp"
 
 namespace imagiro::FormatoBMP {
@@ -10,10 +10,7 @@ namespace imagiro::FormatoBMP {
 void BMPaQIM(const std::string& destino) {
   Estado& e = estado();
   LeerCabeceraBMP();
-  if (!(e.fuente.Identidad() == e.cargada)) {
-    e.fuente.Cerrar();
-    throw EImagenNoValida("La imagen BMP ha cambiado desde que se cargó");
-  }
+  ComprobarMismaFuenteOCerrar(e.fuente, e.cargada, Formato::BMP);
   const Geometria g = ComprobarCabecera();
   porciento().Visible(true);
   // The step first, whatever the depth: 0 rows is an arithmetic error.

@@ -4,6 +4,7 @@
 #include <new>
 #include <optional>
 
+#include "pipeline/FuenteCargada.hpp"
 #include "runtime/Errores.hpp"
 #include "pipeline/Estado.hpp"
 #include "codecs/QIM.hpp"
@@ -139,10 +140,7 @@ void InfoGIF() {
 void GIFaQIM(const std::string& destino) {
   Estado& g = g_estado;
   AbrirArchivo(g.NombreFuente);
-  if (!(g.fuente.Identidad() == g.identidad)) {
-    g.fuente.Descartar();
-    throw EImagenNoValida("La imagen GIF ha cambiado desde que se cargó");
-  }
+  ComprobarMismaFuenteOCerrar(g.fuente, g.identidad, Formato::GIF);
   LeerEncabezados();
   ComprobarImagen();
   PaletaActual.tabla = CrearPaletaGIF();

@@ -2,6 +2,7 @@
 
 #include "codecs/QIM.hpp"
 #include "formats/FormatoTGA.hpp"
+#include "pipeline/FuenteCargada.hpp"
 #include "runtime/Errores.hpp"
 #include "pipeline/Pantalla.hpp"
 
@@ -11,10 +12,7 @@ namespace imagiro::FormatoTGA {
 void TGAaQIM(const std::string& destino) {
   Estado& s = estado();
   LeerCabeceraTGA();
-  if (!(s.fuente.Identidad() == s.cargada)) {
-    s.fuente.Cerrar();
-    throw EImagenNoValida("La imagen TGA ha cambiado desde que se cargó");
-  }
+  ComprobarMismaFuenteOCerrar(s.fuente, s.cargada, Formato::TGA);
   const TCabeceraTGA& c = s.CabeceraTGA;
   const codec::tga::Disposicion d = codec::tga::Examinar(c);
   if (d.clase == codec::tga::Clase::SinDatos) {

@@ -6,10 +6,21 @@
 
 namespace imagiro {
 
+namespace {
+[[noreturn]] void HaCambiado(Formato formato) {
+  throw EImagenNoValida("La imagen " + std::string(NombreDeFormato(formato)) +
+                        " ha cambiado desde que se cargó");
+}
+}  // namespace
+
 void ComprobarMismaFuente(const Archivo& fuente, const IdentidadArchivo& cargada, Formato formato) {
+  if (fuente.Identidad() != cargada) HaCambiado(formato);
+}
+
+void ComprobarMismaFuenteOCerrar(Archivo& fuente, const IdentidadArchivo& cargada, Formato formato) {
   if (fuente.Identidad() != cargada) {
-    throw EImagenNoValida("La imagen " + std::string(NombreDeFormato(formato)) +
-                          " ha cambiado desde que se cargó");
+    fuente.Descartar();
+    HaCambiado(formato);
   }
 }
 

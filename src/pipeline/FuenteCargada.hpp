@@ -24,5 +24,8 @@ const T& ComprobarCargada(const std::optional<T>& cargada, Formato formato) {
 // Refuses a source that is not the file loaded: "La imagen QIM ha cambiado
 // desde que se cargó".
 void ComprobarMismaFuente(const Archivo& fuente, const IdentidadArchivo& cargada, Formato formato);
+// The same for a source opened for the conversion alone: it is closed before
+// the refusal.
+void ComprobarMismaFuenteOCerrar(Archivo& fuente, const IdentidadArchivo& cargada, Formato formato);
 
 }  // namespace imagiro

@@ -2,6 +2,7 @@
 // shared library.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -153,18 +154,23 @@ TEST_F(Api, WrittenQimHoldsTheRowsWhateverTheirStride) {
 
 TEST_F(Api, RowsThatCannotBeWrittenLeaveNoFile) {
   const std::uint8_t filas[8] = {};
+  constexpr std::ptrdiff_t kMayor = std::numeric_limits<std::ptrdiff_t>::max();
   struct Caso {
     const char* nombre;
     Pixeles p;
   };
   const Caso casos[] = {
       {"overlapping rows", {.ancho = 4, .alto = 2, .datos = filas, .paso = 3}},
+      {"overlapping rows backwards", {.ancho = 4, .alto = 2, .datos = filas + 4, .paso = -3}},
       {"no memory", {.ancho = 4, .alto = 2, .datos = nullptr, .paso = 4}},
       {"negative width", {.ancho = -1, .alto = 2, .datos = filas, .paso = 4}},
       {"past the limit", {.ancho = 65536, .alto = 1, .datos = filas, .paso = 65536}},
+      {"rows past the address space", {.ancho = 4, .alto = 2, .datos = filas, .paso = kMayor}},
+      {"most negative step", {.ancho = 4, .alto = 1, .datos = filas, .paso = -kMayor - 1}},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
+    EXPECT_THROW(CodificarQIM(c.p, Paleta{}), ErrorImagen);
     EXPECT_THROW(EscribirQIM(dir_ / "no.qim", c.p, Paleta{}), ErrorImagen);
     EXPECT_THROW(EscribirPCX(dir_ / "no.pcx", c.p, Paleta{}), ErrorImagen);
     EXPECT_THROW(EscribirPIC(dir_ / "no.pic", c.p), ErrorImagen);
@@ -281,6 +287,43 @@ TEST_F(Api, TrueColourConvertsToItsExactColours) {
     im.rgb(rgb.data());
     EXPECT_EQ(rgb, (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6, 0x10, 0x20, 0x30, 0x40, 0x50, 0x60}));
   }
+}
+
+TEST_F(Api, ColourRowsAreReducedWhateverTheirStride) {
+  // Two rows of 2 given bottom first, 12 bytes apart.
+  const std::uint32_t filas[] = {0xff000003, 0xff000004, 0, 0xff000001, 0xff000002, 0};
+  const ImagenReducida r = ReducirColores({.ancho = 2, .alto = 2, .datos = filas + 3, .paso = -12});
+  ASSERT_EQ(r.indices.size(), 4u);
+  for (std::uint8_t i = 0; i < 4; ++i) EXPECT_EQ(r.paleta[r.indices[i]], (ColorRGB{0, 0, static_cast<std::uint8_t>(i + 1)}));
+}
+
+TEST_F(Api, ColourRowsThatCannotBeReducedAreRefused) {
+  const std::uint32_t filas[8] = {};
+  constexpr std::ptrdiff_t kMayor = std::numeric_limits<std::ptrdiff_t>::max();
+  struct Caso {
+    const char* nombre;
+    PixelesColor p;
+  };
+  const Caso casos[] = {
+      {"step of a row's pixels, not its bytes", {.ancho = 4, .alto = 2, .datos = filas, .paso = 4}},
+      {"overlapping rows backwards", {.ancho = 4, .alto = 2, .datos = filas + 4, .paso = -15}},
+      {"no memory", {.ancho = 4, .alto = 2, .datos = nullptr, .paso = 16}},
+      {"past the limit", {.ancho = 65536, .alto = 1, .datos = filas, .paso = 4 * 65536}},
+      {"rows past the address space", {.ancho = 4, .alto = 2, .datos = filas, .paso = kMayor}},
+      {"most negative step", {.ancho = 4, .alto = 1, .datos = filas, .paso = -kMayor - 1}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    EXPECT_THROW(ReducirColores(c.p), ErrorImagen);
+  }
+}
+
+TEST_F(Api, BytesInMemoryWithoutMemoryAreRefused) {
+  EXPECT_THROW(LeerMemoria(nullptr, 1286, Formato::QIM), ErrorImagen);
+  const Bytes qim = prueba::Muestra(Formato::QIM, 3, 2);
+  const Imagen im = LeerMemoria(qim.data(), qim.size(), Formato::QIM);
+  EXPECT_EQ(im.ancho(), 3);
+  EXPECT_EQ(im.indices()[im.paso() + 2], IndiceDeMuestra(2, 1));
 }
 
 TEST_F(Api, FormatsByName) {

@@ -66,6 +66,7 @@ def test_umbral_con_numpy_y_vuelta_a_qim(tmp_path, paleta):
     lambda a: a.T,                    # Fortran order
     lambda a: np.asfortranarray(a),
     lambda a: a[::-1],                # rows backwards
+    lambda a: np.broadcast_to(a[0], a.shape),  # one row repeated, stride 0
 ])
 def test_escribir_qim_acepta_cualquier_disposicion(tmp_path, paleta, vista):
     base = (np.arange(20 * 30) % 251).astype(np.uint8).reshape(20, 30)
