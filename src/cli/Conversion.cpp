@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "cli/Sesion.hpp"
+#include "pipeline/FuenteCargada.hpp"
 #include "formats/Formatos.hpp"
 #include "runtime/Errores.hpp"
 
@@ -51,10 +52,14 @@ bool ConvertirCargado(Sesion& sesion, const std::string& origen, Formato desde, 
   });
 }
 
-// Loads a file as the load dispatch does. The converters read their source
-// again, so the picture drawn is not kept: a conversion holds one picture.
+// Loads a file as the load dispatch does. A true-colour picture is lent to
+// the conversion, which then need not decode it again; any other is not
+// kept: a conversion holds one picture.
 bool Cargar(Sesion& sesion, const std::string& ruta, Formato formato) {
   const bool bien = sesion.Cargar(ruta, formato);
+  if (auto* color = std::get_if<ImagenColor>(&sesion.visor().Imagen()); bien && color != nullptr) {
+    PrestarColor(std::move(*color));
+  }
   sesion.visor().Imagen() = std::monostate{};
   return bien;
 }

@@ -19,7 +19,8 @@ void BMPaQIM(const std::string& destino) {
   if (g.bits > 8) {
     // True colour is reduced to a palette, exact up to 256 colours; the
     // gauge runs while the pixels are mapped.
-    bitmap = CuantizarConIndicador(codec::bmp::DecodificarColor(e.fuente, g, {}));
+    std::optional<ImagenColor> prestado = TomarPrestado(g.ancho, g.alto);
+    bitmap = CuantizarConIndicador(prestado ? std::move(*prestado) : codec::bmp::DecodificarColor(e.fuente, g, {}));
   } else {
     e.TablaColoresBMP = codec::bmp::LeerTablaColores(e.fuente, e.CabeceraBMP, g);
     bitmap = codec::bmp::DecodificarIndexada(e.fuente, g, e.TablaColoresBMP, avance);

@@ -46,7 +46,8 @@ void Cargar(const std::string& nombre, Carga& carga) {
              origen.Decodificar(ProgresoEnIndicador(origen.Alto())));
 }
 
-// Conversion to QIM: the source decoded again by its name.
+// Conversion to QIM: the source decoded again by its name, unless its
+// picture was lent.
 template <class Origen>
 void AQIM(const std::string& nombre, const Carga& carga, Formato formato, const std::string& destino) {
   Archivo fuente;
@@ -55,7 +56,9 @@ void AQIM(const std::string& nombre, const Carga& carga, Formato formato, const 
   Origen origen(fuente);
   fuente.Cerrar();
   porciento().Visible(true);
-  codec::qim::Escribir(destino, AIndexada(origen.Decodificar(ProgresoEnIndicador(origen.Alto()))));
+  std::optional<ImagenColor> prestado = TomarPrestado(origen.Ancho(), origen.Alto());
+  codec::qim::Escribir(destino, prestado ? CuantizarConIndicador(*prestado)
+                                         : AIndexada(origen.Decodificar(ProgresoEnIndicador(origen.Alto()))));
   porciento().Visible(false);
 }
 

@@ -2,6 +2,7 @@
 #include "formats/FormatoPCX.hpp"
 #include "runtime/Errores.hpp"
 #include "pipeline/Estado.hpp"
+#include "pipeline/FuenteCargada.hpp"
 #include "pipeline/Pantalla.hpp"
 
 namespace imagiro::FormatoPCX {
@@ -45,12 +46,15 @@ void IndexadaAQIM(const std::string& destino, const Paleta& paleta) {
 // runs while the pixels are mapped.
 void ColorAQIM(const std::string& destino) {
   const TCabeceraPCX& c = estado().dibujada;
-  ImagenColor imagen(c.Ancho(), c.Alto());
-  for (std::int32_t y = 0; y < imagen.Alto(); ++y) {
-    LeerLineaPCX();
-    estado().decodificador->Colores(imagen.Fila(y), imagen.Ancho());
+  std::optional<ImagenColor> imagen = TomarPrestado(c.Ancho(), c.Alto());
+  if (!imagen) {
+    imagen.emplace(c.Ancho(), c.Alto());
+    for (std::int32_t y = 0; y < imagen->Alto(); ++y) {
+      LeerLineaPCX();
+      estado().decodificador->Colores(imagen->Fila(y), imagen->Ancho());
+    }
   }
-  const Bitmap bitmap = CuantizarConIndicador(imagen);
+  const Bitmap bitmap = CuantizarConIndicador(*imagen);
   porciento().Visible(false);
   codec::qim::Escribir(destino, bitmap);
 }

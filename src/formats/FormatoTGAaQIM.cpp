@@ -27,9 +27,13 @@ void TGAaQIM(const std::string& destino) {
   const codec::Progreso avance = ProgresoEnIndicador(c.Alto());
   // True colour is reduced to a palette, exact up to 256 colours; the gauge
   // runs while the pixels are mapped.
-  const Bitmap bitmap = d.clase == codec::tga::Clase::Color
-                            ? CuantizarConIndicador(codec::tga::LeerColor(s.fuente, c, {}))
-                            : codec::tga::LeerIndices(s.fuente, c, s.PaletaTGA, avance);
+  Bitmap bitmap;
+  if (d.clase == codec::tga::Clase::Color) {
+    std::optional<ImagenColor> prestado = TomarPrestado(c.Ancho(), c.Alto());
+    bitmap = CuantizarConIndicador(prestado ? std::move(*prestado) : codec::tga::LeerColor(s.fuente, c, {}));
+  } else {
+    bitmap = codec::tga::LeerIndices(s.fuente, c, s.PaletaTGA, avance);
+  }
   s.fuente.Cerrar();
   codec::qim::Escribir(destino, bitmap);
   porciento().Visible(false);

@@ -38,6 +38,7 @@ bool CargarFormato(std::optional<Formato> f, const std::string& ruta,
   porciento().Visible(true);
   if (al_empezar) al_empezar();
   FormatoCargado.Limpiar();
+  RetirarPrestamo();
   const bool bien = !f || EjecutarComando([&] { ModuloDe(*f).Cargar(ruta); });
   if (f && bien) FormatoCargado[*f] = true;
   porciento().Visible(false);

@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "imagen/Imagen.hpp"
 #include "imagen/Ruta.hpp"
 #include "runtime/Archivo.hpp"
 
@@ -27,5 +28,14 @@ void ComprobarMismaFuente(const Archivo& fuente, const IdentidadArchivo& cargada
 // The same for a source opened for the conversion alone: it is closed before
 // the refusal.
 void ComprobarMismaFuenteOCerrar(Archivo& fuente, const IdentidadArchivo& cargada, Formato formato);
+
+// A caller with no viewer to keep the picture of a load (the command line)
+// lends its true-colour picture to the conversion that follows: the
+// conversion then reduces it instead of reading the file's pixels again. A
+// new load takes back what was lent.
+void PrestarColor(ImagenColor imagen);
+void RetirarPrestamo();
+// The picture lent, if one of this size is; it is then no longer lent.
+std::optional<ImagenColor> TomarPrestado(std::int32_t ancho, std::int32_t alto);
 
 }  // namespace imagiro

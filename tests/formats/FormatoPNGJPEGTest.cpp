@@ -12,6 +12,7 @@
 #include "comun/Ayuda.hpp"
 #include "comun/Muestras.hpp"
 #include "formats/Formatos.hpp"
+#include "pipeline/FuenteCargada.hpp"
 #include "pipeline/SinPantalla.hpp"
 
 namespace imagiro {
@@ -151,6 +152,37 @@ TEST_F(ModulosPNGJPEG, ASourceReplacedSinceItsLoadIsNotConverted) {
                                                 " ha cambiado desde que se cargó.");
     EXPECT_FALSE(prueba::Existe(dir / "SALIDA.QIM"));
   }
+}
+
+// A caller without a viewer lends the picture of its load to the conversion
+// that follows; a new load takes the lend back, and a lend of another size
+// is not used.
+TEST_F(ModulosPNGJPEG, ALentPictureIsConvertedOnlyAfterItsOwnLoad) {
+  const Bytes leido = AQIM(Formato::PNG, "A.PNG", PNGTresColores());
+  auto rojo = [](std::int32_t ancho, std::int32_t alto) {
+    ImagenColor im(ancho, alto);
+    for (std::int32_t y = 0; y < alto; ++y) {
+      for (std::int32_t x = 0; x < ancho; ++x) im.PonerPixel(x, y, ImagenColor::Rgb(255, 0, 0));
+    }
+    return im;
+  };
+  auto convertir = [&] {
+    EXPECT_TRUE(EjecutarComando([&] { ModuloDe(Formato::PNG).AQIM(dir / "SALIDA.QIM"); }));
+    return prueba::LeerTodo(dir / "SALIDA.QIM");
+  };
+
+  ASSERT_TRUE(CargarFormato(Formato::PNG, dir / "A.PNG"));
+  PrestarColor(rojo(4, 2));
+  EXPECT_NE(convertir(), leido);
+  EXPECT_EQ(convertir(), leido) << "a lend serves one conversion";
+
+  PrestarColor(rojo(4, 2));
+  ASSERT_TRUE(CargarFormato(Formato::PNG, dir / "A.PNG"));
+  EXPECT_EQ(convertir(), leido);
+
+  ASSERT_TRUE(CargarFormato(Formato::PNG, dir / "A.PNG"));
+  PrestarColor(rojo(2, 4));
+  EXPECT_EQ(convertir(), leido);
 }
 
 }  // namespace
