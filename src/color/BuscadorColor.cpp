@@ -134,26 +134,26 @@ BuscadorColor::BuscadorColor(std::span<const ColorRGB> paleta, std::span<const s
       }
     }
   }
-  Agrupar();
+  grupos_ = AgruparColores(candidatos_);
 }
 
-void BuscadorColor::Agrupar() {
-  grupos_.resize(candidatos_.size() / kGrupo);
-  for (std::size_t k = 0; k < grupos_.size(); ++k) {
-    for (std::size_t j = 0; j < kGrupo; ++j) {
-      const std::uint32_t c = candidatos_[k * kGrupo + j];
-      grupos_[k].rojo_verde[2 * j] = static_cast<std::int16_t>(Canal(c, 16));
-      grupos_[k].rojo_verde[2 * j + 1] = static_cast<std::int16_t>(Canal(c, 8));
-      grupos_[k].azul_indice[j] = static_cast<std::int32_t>(c >> 24 << 16 | (c & 0xff));
+std::vector<GrupoColores> AgruparColores(std::span<const std::uint32_t> colores) {
+  std::vector<GrupoColores> grupos(colores.size() / 4);
+  for (std::size_t k = 0; k < grupos.size(); ++k) {
+    for (std::size_t j = 0; j < 4; ++j) {
+      const std::uint32_t c = colores[k * 4 + j];
+      grupos[k].rojo_verde[2 * j] = static_cast<std::int16_t>(Canal(c, 16));
+      grupos[k].rojo_verde[2 * j + 1] = static_cast<std::int16_t>(Canal(c, 8));
+      grupos[k].azul_indice[j] = static_cast<std::int32_t>(c >> 24 << 16 | (c & 0xff));
     }
   }
+  return grupos;
 }
 
 // The least of (squared distance << 8 | index) is the nearest colour with
 // the lowest index.
 #if defined(__SSE2__)
-std::uint8_t BuscadorColor::Cercano(std::uint32_t color) const {
-  const Lista& lista = pequenas_[Celda(color)];
+std::uint8_t CercanoEnGrupos(const GrupoColores* p, const GrupoColores* fin, std::uint32_t color) {
   const auto r = static_cast<int>(color >> 16 & 0xff), g = static_cast<int>(color >> 8 & 0xff);
   const auto b = static_cast<int>(color & 0xff);
   const __m128i rv = _mm_set1_epi32(g << 16 | r);
@@ -164,8 +164,6 @@ std::uint8_t BuscadorColor::Cercano(std::uint32_t color) const {
     return _mm_or_si128(_mm_and_si128(m, x), _mm_andnot_si128(m, y));
   };
   __m128i mejor = _mm_set1_epi32(0x7fffffff);
-  const Grupo* p = grupos_.data() + lista.inicio / kGrupo;
-  const Grupo* fin = p + (lista.cuenta + kGrupo - 1) / kGrupo;
   for (; p != fin; ++p) {
     const __m128i d1 = _mm_sub_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(p->rojo_verde)), rv);
     const __m128i ai = _mm_load_si128(reinterpret_cast<const __m128i*>(p->azul_indice));
@@ -178,17 +176,31 @@ std::uint8_t BuscadorColor::Cercano(std::uint32_t color) const {
   return static_cast<std::uint8_t>(_mm_cvtsi128_si32(mejor));
 }
 #else
-std::uint8_t BuscadorColor::Cercano(std::uint32_t color) const {
-  const Lista& lista = pequenas_[Celda(color)];
+std::uint8_t CercanoEnGrupos(const GrupoColores* p, const GrupoColores* fin, std::uint32_t color) {
   const int r = Canal(color, 16), g = Canal(color, 8), b = Canal(color, 0);
   std::uint32_t mejor = ~0u;
-  const std::uint32_t* c = candidatos_.data() + lista.inicio;
-  for (const std::uint32_t* fin = c + lista.cuenta; c != fin; ++c) {
-    const int dr = r - Canal(*c, 16), dg = g - Canal(*c, 8), db = b - Canal(*c, 0);
-    mejor = std::min(mejor, static_cast<std::uint32_t>(dr * dr + dg * dg + db * db) << 8 | *c >> 24);
+  for (; p != fin; ++p) {
+    for (int j = 0; j < 4; ++j) {
+      const int dr = r - p->rojo_verde[2 * j], dg = g - p->rojo_verde[2 * j + 1];
+      const int db = b - (p->azul_indice[j] & 0xffff);
+      const auto d = static_cast<std::uint32_t>(dr * dr + dg * dg + db * db);
+      mejor = std::min(mejor, d << 8 | static_cast<std::uint32_t>(p->azul_indice[j]) >> 16);
+    }
   }
   return static_cast<std::uint8_t>(mejor);
 }
 #endif
+
+// The palette with its last colour repeated up to a whole group.
+PaletaEnGrupos::PaletaEnGrupos(std::span<const ColorRGB> paleta) {
+  assert(!paleta.empty() && paleta.size() <= 256);
+  std::vector<std::uint32_t> colores;
+  for (std::size_t i = 0; i < paleta.size(); ++i) {
+    const ColorRGB& p = paleta[i];
+    colores.push_back(static_cast<std::uint32_t>(i) << 24 | std::uint32_t{p.r} << 16 | std::uint32_t{p.g} << 8 | p.b);
+  }
+  while (colores.size() % 4 != 0) colores.push_back(colores.back());
+  grupos_ = AgruparColores(colores);
+}
 
 }  // namespace imagiro

@@ -20,6 +20,34 @@ namespace imagiro {
 
 class Cuadrilla;
 
+// Colours (index << 24 | 0xRRGGBB) laid out four at a time for a search of
+// the four at once: red and green side by side, then blue with the index
+// above it.
+struct alignas(16) GrupoColores {
+  std::int16_t rojo_verde[8];
+  std::int32_t azul_indice[4];
+};
+
+// `colores` holds a multiple of 4.
+std::vector<GrupoColores> AgruparColores(std::span<const std::uint32_t> colores);
+
+// The nearest colour (0xRRGGBB) among the groups [p, fin): the least squared
+// distance, the lowest index on a tie.
+std::uint8_t CercanoEnGrupos(const GrupoColores* p, const GrupoColores* fin, std::uint32_t color);
+
+// A search of every colour of a palette, for a few colours.
+class PaletaEnGrupos {
+ public:
+  // 1 to 256 colours.
+  explicit PaletaEnGrupos(std::span<const ColorRGB> paleta);
+  std::uint8_t Cercano(std::uint32_t color) const {
+    return CercanoEnGrupos(grupos_.data(), grupos_.data() + grupos_.size(), color);
+  }
+
+ private:
+  std::vector<GrupoColores> grupos_;
+};
+
 class BuscadorColor {
  public:
   // 64 × 64 × 64 small cells, (r >> 2) << 12 | (g >> 2) << 6 | b >> 2.
@@ -33,7 +61,11 @@ class BuscadorColor {
   BuscadorColor(std::span<const ColorRGB> paleta, std::span<const std::uint32_t> usadas, Cuadrilla& cuadrilla);
 
   // Only for colours (0xRRGGBB) of the cells used.
-  std::uint8_t Cercano(std::uint32_t color) const;
+  std::uint8_t Cercano(std::uint32_t color) const {
+    const Lista& lista = pequenas_[Celda(color)];
+    const GrupoColores* p = grupos_.data() + lista.inicio / kGrupo;
+    return CercanoEnGrupos(p, p + (lista.cuenta + kGrupo - 1) / kGrupo, color);
+  }
 
  private:
   // Lists start at a whole group of 4 candidates and are filled up to one
@@ -51,23 +83,15 @@ class BuscadorColor {
   };
   using Tabla = std::unique_ptr<Lista[], LiberarTabla>;
   static Tabla NuevaTabla(std::size_t listas);
-  // A group of candidates laid out for a search of the four at once:
-  // red and green side by side, then blue with the index above it.
-  struct alignas(16) Grupo {
-    std::int16_t rojo_verde[8];
-    std::int32_t azul_indice[4];
-  };
-
   static Lista Elegir(const std::uint32_t* de, std::uint32_t cuenta, int r, int g, int b, int lado,
                       std::vector<std::uint32_t>& a);
   std::vector<std::uint32_t> PrepararGrandes(std::span<const std::uint32_t> usadas, int desde, int hasta);
-  void Agrupar();
 
   std::uint32_t colores_;  // the palette, at the start of candidatos_
   Tabla grandes_;          // 16 × 16 × 16
   Tabla pequenas_;         // 64 × 64 × 64
   std::vector<std::uint32_t> candidatos_;  // index << 24 | 0xRRGGBB; each list by index
-  std::vector<Grupo> grupos_;              // candidatos_ four at a time
+  std::vector<GrupoColores> grupos_;       // candidatos_ four at a time
 };
 
 }  // namespace imagiro

@@ -63,7 +63,19 @@ Caja HacerCaja(std::span<const EntradaColor> entradas, std::size_t inicio, std::
     if (fin > inicio) caja.total = Suma::De(entradas[inicio]);
     return caja;
   }
-  std::array<std::array<Suma, 256>, 3> por_valor{};
+  // Only the levels from the lowest to the highest of each channel are
+  // counted and tried.
+  std::array<int, 3> menor{255, 255, 255}, mayor{0, 0, 0};
+  for (std::size_t i = inicio; i < fin; ++i) {
+    for (int c = 0; c < 3; ++c) {
+      menor[c] = std::min(menor[c], entradas[i].Canal(c));
+      mayor[c] = std::max(mayor[c], entradas[i].Canal(c));
+    }
+  }
+  std::array<std::array<Suma, 256>, 3> por_valor;
+  for (int c = 0; c < 3; ++c) {
+    std::fill(por_valor[c].begin() + menor[c], por_valor[c].begin() + mayor[c] + 1, Suma{});
+  }
   for (std::size_t i = inicio; i < fin; ++i) {
     const Suma una = Suma::De(entradas[i]);
     caja.total.Sumar(una);
@@ -72,7 +84,7 @@ Caja HacerCaja(std::span<const EntradaColor> entradas, std::size_t inicio, std::
   const double base = caja.total.Energia();
   for (int c = 0; c < 3; ++c) {
     Suma abajo;
-    for (int v = 0; v < 255; ++v) {
+    for (int v = menor[c]; v <= std::min(mayor[c], 254); ++v) {
       if (por_valor[c][v].cuenta == 0) continue;  // the same cut as the last value
       abajo.Sumar(por_valor[c][v]);
       const Suma arriba = caja.total.Menos(abajo);
@@ -113,19 +125,12 @@ std::vector<Caja> Cortar(std::span<EntradaColor> entradas, std::size_t maximo) {
 // Entries a thread of the k-means passes gets at least.
 constexpr std::size_t kEntradasPorHilo = std::size_t{1} << 10;
 
-// The cells of the searcher that the entries fall in.
-std::vector<std::uint32_t> CeldasUsadas(std::span<const EntradaColor> entradas) {
-  std::vector<std::uint32_t> usadas(BuscadorColor::kCeldas, 0);
-  for (const EntradaColor& e : entradas) usadas[BuscadorColor::Celda(e.clave)] = 1;
-  return usadas;
-}
-
 // The pixel counts and sums of the entries nearest to each colour. Parts of
 // the entries are grouped by threads of their own; the sums are integers, so
 // adding the parts gives what one thread would.
 std::vector<Suma> Agrupar(std::span<const EntradaColor> entradas, const std::vector<ColorRGB>& paleta,
-                          std::span<const std::uint32_t> usadas, Cuadrilla& cuadrilla) {
-  const BuscadorColor buscador(paleta, usadas, cuadrilla);
+                          Cuadrilla& cuadrilla) {
+  const PaletaEnGrupos buscador(paleta);
   const auto partes = static_cast<int>(
       std::clamp<std::size_t>(entradas.size() / kEntradasPorHilo, 1, static_cast<std::size_t>(cuadrilla.Hilos())));
   std::vector<std::vector<Suma>> grupos(static_cast<std::size_t>(partes), std::vector<Suma>(paleta.size()));
@@ -144,9 +149,8 @@ std::vector<Suma> Agrupar(std::span<const EntradaColor> entradas, const std::vec
 // Moves each colour to the mean of the entries nearest to it, until nothing
 // moves or the passes run out.
 void Refinar(std::span<const EntradaColor> entradas, std::vector<ColorRGB>& paleta, Cuadrilla& cuadrilla) {
-  const std::vector<std::uint32_t> usadas = CeldasUsadas(entradas);
   for (int pasada = 0; pasada < kPasadasKMedias; ++pasada) {
-    const std::vector<Suma> grupos = Agrupar(entradas, paleta, usadas, cuadrilla);
+    const std::vector<Suma> grupos = Agrupar(entradas, paleta, cuadrilla);
     bool movido = false;
     for (std::size_t k = 0; k < paleta.size(); ++k) {
       if (grupos[k].cuenta == 0) continue;
