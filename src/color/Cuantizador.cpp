@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
 #include <span>
 #include <thread>
 #include <vector>
@@ -123,16 +124,20 @@ void Mapear(const ImagenColor& imagen, const Cercano& cercano, Bitmap& bitmap, C
 Bitmap Cuantizar(const ImagenColor& imagen, const AvanceFilas& avance, int hilos) {
   Bitmap bitmap(imagen.Ancho(), imagen.Alto());
   if (bitmap.Vacio()) return bitmap;
-  Cuadrilla cuadrilla(HilosPara(imagen, hilos));
-  HistogramaColor histograma(imagen, cuadrilla);
-  const std::vector<ColorRGB> paleta = ElegirPaleta(histograma, cuadrilla);
+  // The threads end before the tables are freed: the system takes memory
+  // back from a process of one thread for less.
+  std::optional<Cuadrilla> cuadrilla(std::in_place, HilosPara(imagen, hilos));
+  HistogramaColor histograma(imagen, *cuadrilla);
+  const std::vector<ColorRGB> paleta = ElegirPaleta(histograma, *cuadrilla);
   std::copy(paleta.begin(), paleta.end(), bitmap.PaletaAdjunta().begin());
   if (Exacta(histograma)) {
     const BuscadorExacto exacto(paleta);
-    Mapear(imagen, [&](std::uint32_t c) { return exacto.Cercano(c); }, bitmap, cuadrilla, avance);
+    Mapear(imagen, [&](std::uint32_t c) { return exacto.Cercano(c); }, bitmap, *cuadrilla, avance);
+    cuadrilla.reset();
   } else {
-    const BuscadorColor buscador(paleta, histograma.PixelesPorCelda(), cuadrilla);
-    Mapear(imagen, [&](std::uint32_t c) { return buscador.Cercano(c); }, bitmap, cuadrilla, avance);
+    const BuscadorColor buscador(paleta, histograma.PixelesPorCelda(), *cuadrilla);
+    Mapear(imagen, [&](std::uint32_t c) { return buscador.Cercano(c); }, bitmap, *cuadrilla, avance);
+    cuadrilla.reset();
   }
   return bitmap;
 }

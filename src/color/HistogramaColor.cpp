@@ -13,8 +13,8 @@ namespace {
 constexpr std::size_t kMaxColores = std::size_t{1} << 17;
 // The cells of 4 levels a side have two bits dropped.
 constexpr int kBitsCeldas = 2;
-// Bands counted apart, by at most this many threads: each band's cells take
-// 1 MiB.
+// Bands counted apart, by at most this many threads: each band's cells and
+// marks take 512 KiB.
 constexpr int kMaxBandas = 8;
 
 std::size_t NumeroDeCeldas(int perdidos) { return std::size_t{1} << (3 * (8 - perdidos)); }
@@ -69,6 +69,49 @@ std::vector<std::uint32_t> Sumar(std::vector<std::vector<std::uint32_t>>& bandas
     }
   });
   return std::move(total);
+}
+
+// The cells used, counted in parts on the threads of `cuadrilla`.
+std::size_t Usadas(const std::vector<std::uint32_t>& celdas, Cuadrilla& cuadrilla) {
+  const int n = cuadrilla.Hilos();
+  std::vector<std::size_t> partes(static_cast<std::size_t>(n), 0);
+  cuadrilla.EnParalelo(n, [&](int i) {
+    const auto desde = celdas.begin() + static_cast<std::ptrdiff_t>(celdas.size() * static_cast<std::size_t>(i) / static_cast<std::size_t>(n));
+    const auto hasta = celdas.begin() + static_cast<std::ptrdiff_t>(celdas.size() * static_cast<std::size_t>(i + 1) / static_cast<std::size_t>(n));
+    partes[static_cast<std::size_t>(i)] = static_cast<std::size_t>(std::count_if(desde, hasta, [](std::uint32_t c) { return c != 0; }));
+  });
+  std::size_t total = 0;
+  for (const std::size_t p : partes) total += p;
+  return total;
+}
+
+// Counts of a band in a byte a cell, each overflow of a byte written down:
+// a quarter of the memory that fresh pages cost.
+struct CuentaCorta {
+  std::vector<std::uint8_t> bajas;
+  std::vector<std::uint32_t> desbordes;  // a cell for every 256 pixels past its byte
+
+  void Contar(std::size_t celda) {
+    if (++bajas[celda] == 0) desbordes.push_back(static_cast<std::uint32_t>(celda));
+  }
+};
+
+std::vector<std::uint32_t> Sumar(const std::vector<CuentaCorta>& bandas, Cuadrilla& cuadrilla) {
+  std::vector<std::uint32_t> total(bandas[0].bajas.size());
+  const auto n = static_cast<int>(bandas.size());
+  cuadrilla.EnParalelo(n, [&](int i) {
+    const std::size_t desde = total.size() * static_cast<std::size_t>(i) / static_cast<std::size_t>(n);
+    const std::size_t hasta = total.size() * static_cast<std::size_t>(i + 1) / static_cast<std::size_t>(n);
+    for (std::size_t k = desde; k < hasta; ++k) {
+      std::uint32_t suma = 0;
+      for (const CuentaCorta& b : bandas) suma += b.bajas[k];
+      total[k] = suma;
+    }
+  });
+  for (const CuentaCorta& b : bandas) {
+    for (const std::uint32_t celda : b.desbordes) total[celda] += 256;
+  }
+  return total;
 }
 
 std::size_t Usadas(const std::vector<std::uint32_t>& celdas) {
@@ -168,15 +211,15 @@ std::vector<EntradaColor> ContarPresentes(const ImagenColor& imagen, const Prese
 // their own.
 HistogramaColor::HistogramaColor(const ImagenColor& imagen, Cuadrilla& cuadrilla) {
   const int bandas = std::min(cuadrilla.Hilos(), kMaxBandas);
-  std::vector<std::vector<std::uint32_t>> celdas(static_cast<std::size_t>(bandas));
+  std::vector<CuentaCorta> celdas(static_cast<std::size_t>(bandas));
   std::vector<Presencia> sin_uno(static_cast<std::size_t>(bandas));
   cuadrilla.EnParalelo(bandas, [&](int i) {
-    std::vector<std::uint32_t>& mias = celdas[static_cast<std::size_t>(i)];
+    CuentaCorta& mias = celdas[static_cast<std::size_t>(i)];
     Presencia& marcas = sin_uno[static_cast<std::size_t>(i)];
-    mias.assign(NumeroDeCeldas(kBitsCeldas), 0);
+    mias.bajas.assign(NumeroDeCeldas(kBitsCeldas), 0);
     marcas.assign(NumeroDeCeldas(1) / 64, 0);
     PorPixel(imagen, i, bandas, [&](std::uint32_t color) {
-      ++mias[Celda(color, kBitsCeldas)];
+      mias.Contar(Celda(color, kBitsCeldas));
       const std::size_t celda = Celda(color, 1);
       marcas[celda >> 6] |= std::uint64_t{1} << (celda & 63);
     });
@@ -184,7 +227,7 @@ HistogramaColor::HistogramaColor(const ImagenColor& imagen, Cuadrilla& cuadrilla
   celdas_ = Sumar(celdas, cuadrilla);
   celdas.clear();
 
-  if (Usadas(celdas_) > kMaxColores) {
+  if (Usadas(celdas_, cuadrilla) > kMaxColores) {
     bits_perdidos_ = kBitsCeldas + 1;
     std::vector<std::uint32_t> plegadas = Plegar(celdas_, kBitsCeldas);
     while (Usadas(plegadas) > kMaxColores) plegadas = Plegar(plegadas, bits_perdidos_++);
