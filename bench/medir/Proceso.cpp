@@ -1,6 +1,7 @@
 // Whole-process timings of imagiro-cli beside the netpbm tools and gif2rgb:
 // start-up, render to PPM and convert to QIM on the benchmark's pictures,
-// and a batch at one job and at eight. Every figure is a median of paired
+// true colour to QIM against drawing it, and a batch at one job and at
+// eight. Every figure is a median of paired
 // runs (ours and the peer's one after the other, the order swapped each
 // pair); all files live in /dev/shm.
 //
@@ -162,6 +163,31 @@ int Principal(int pares) {
                     nombre.c_str(), r.otro, r.nuestro, r.razon, r.razon >= 1.5 ? "" : "!", q.nuestro,
                     q.razon, q.razon >= 1.5 ? "" : "!");
       }
+    }
+  }
+
+  std::printf("\n## True colour to QIM against drawing the same file\n\n"
+              "convert FILE out.qim over render FILE out.ppm, medians of paired runs, three runs each "
+              "(goal ≤ 1.5 on all cores). At 2 cores (taskset -c 0,1) the convert alone, in ms.\n\n"
+              "| file | size | render ms | convert ms | convert / render, run 1 | run 2 | run 3 | 2 cores ms |\n"
+              "|---|---:|---:|---:|---:|---:|---:|---:|\n");
+  const std::vector<Clase> color = {{"BMP 24 bits", "bmp", EscribirBMP24, {}},
+                                    {"TGA type 2, 24 bits", "tga", EscribirTGA2, {}}};
+  for (const Clase& c : color) {
+    for (const std::int32_t lado : {2048, 8192}) {
+      const std::string fichero = (dir / ("c" + std::to_string(lado) + "." + c.extension)).string();
+      Escribir(fichero, c.escribir(EntradaDe(lado)));
+      const int n = lado > 2048 ? std::max(5, pares / 3) : pares;
+      std::vector<Par> corridas;
+      for (int i = 0; i < 3; ++i) corridas.push_back(Pares({{cli, "convert", fichero, qim}}, {{cli, "render", fichero, ppm}}, n));
+      std::vector<double> dos;
+      for (int i = 0; i < std::max(3, n / 3); ++i) {
+        if (auto ms = Correr({"taskset", "-c", "0,1", cli, "convert", fichero, qim})) dos.push_back(*ms);
+      }
+      std::printf("| %s | %d² | %.1f | %.1f |", c.titulo, lado, corridas[0].otro, corridas[0].nuestro);
+      for (const Par& p : corridas) std::printf(" %.2f%s |", 1 / p.razon, 1 / p.razon <= 1.5 ? "" : "!");
+      std::printf(" %.0f |\n", Mediana(dos));
+      fs::remove(fichero);
     }
   }
 
