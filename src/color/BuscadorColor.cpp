@@ -153,7 +153,7 @@ std::vector<GrupoColores> AgruparColores(std::span<const std::uint32_t> colores)
 // The least of (squared distance << 8 | index) is the nearest colour with
 // the lowest index.
 #if defined(__SSE2__)
-std::uint8_t CercanoEnGrupos(const GrupoColores* p, const GrupoColores* fin, std::uint32_t color) {
+std::uint32_t ClaveEnGrupos(const GrupoColores* p, const GrupoColores* fin, std::uint32_t color) {
   const auto r = static_cast<int>(color >> 16 & 0xff), g = static_cast<int>(color >> 8 & 0xff);
   const auto b = static_cast<int>(color & 0xff);
   const __m128i rv = _mm_set1_epi32(g << 16 | r);
@@ -173,10 +173,10 @@ std::uint8_t CercanoEnGrupos(const GrupoColores* p, const GrupoColores* fin, std
   }
   mejor = menor(_mm_shuffle_epi32(mejor, _MM_SHUFFLE(1, 0, 3, 2)), mejor);
   mejor = menor(_mm_shuffle_epi32(mejor, _MM_SHUFFLE(2, 3, 0, 1)), mejor);
-  return static_cast<std::uint8_t>(_mm_cvtsi128_si32(mejor));
+  return static_cast<std::uint32_t>(_mm_cvtsi128_si32(mejor));
 }
 #else
-std::uint8_t CercanoEnGrupos(const GrupoColores* p, const GrupoColores* fin, std::uint32_t color) {
+std::uint32_t ClaveEnGrupos(const GrupoColores* p, const GrupoColores* fin, std::uint32_t color) {
   const int r = Canal(color, 16), g = Canal(color, 8), b = Canal(color, 0);
   std::uint32_t mejor = ~0u;
   for (; p != fin; ++p) {
@@ -187,11 +187,12 @@ std::uint8_t CercanoEnGrupos(const GrupoColores* p, const GrupoColores* fin, std
       mejor = std::min(mejor, d << 8 | static_cast<std::uint32_t>(p->azul_indice[j]) >> 16);
     }
   }
-  return static_cast<std::uint8_t>(mejor);
+  return mejor;
 }
 #endif
 
-// The palette with its last colour repeated up to a whole group.
+// The palette by red (by index among equal reds), its last colour repeated
+// up to a whole group.
 PaletaEnGrupos::PaletaEnGrupos(std::span<const ColorRGB> paleta) {
   assert(!paleta.empty() && paleta.size() <= 256);
   std::vector<std::uint32_t> colores;
@@ -199,8 +200,51 @@ PaletaEnGrupos::PaletaEnGrupos(std::span<const ColorRGB> paleta) {
     const ColorRGB& p = paleta[i];
     colores.push_back(static_cast<std::uint32_t>(i) << 24 | std::uint32_t{p.r} << 16 | std::uint32_t{p.g} << 8 | p.b);
   }
+  std::stable_sort(colores.begin(), colores.end(),
+                   [](std::uint32_t a, std::uint32_t b) { return Canal(a, 16) < Canal(b, 16); });
   while (colores.size() % 4 != 0) colores.push_back(colores.back());
   grupos_ = AgruparColores(colores);
+  for (std::size_t k = 0; k < grupos_.size(); ++k) {
+    rojo_menor_.push_back(Canal(colores[4 * k], 16));
+    rojo_mayor_.push_back(Canal(colores[4 * k + 3], 16));
+  }
+  std::size_t g = 0;
+  for (int rojo = 0; rojo < 256; ++rojo) {
+    while (g + 1 < grupos_.size() && rojo_mayor_[g] < rojo) ++g;
+    primero_[static_cast<std::size_t>(rojo)] = static_cast<int>(g);
+  }
+}
+
+// A group whose red is farther than the nearest distance found cannot hold
+// a nearer colour, nor one as near: its colours only tie at best when the
+// red alone is that far, and then a lower index may win; so the search goes
+// on while the red is no farther.
+std::uint8_t PaletaEnGrupos::Cercano(std::uint32_t color) const {
+  const int rojo = Canal(color, 16);
+  const int n = static_cast<int>(grupos_.size());
+  int arriba = primero_[static_cast<std::size_t>(rojo)];
+  int abajo = arriba - 1;
+  std::uint32_t mejor = ~0u;
+  auto lejos = [&](int d) { return static_cast<std::uint32_t>(d * d) > mejor >> 8; };
+  while (arriba < n || abajo >= 0) {
+    if (arriba < n) {
+      if (lejos(std::max(0, rojo_menor_[static_cast<std::size_t>(arriba)] - rojo))) {
+        arriba = n;
+      } else {
+        const GrupoColores* p = grupos_.data() + arriba++;
+        mejor = std::min(mejor, ClaveEnGrupos(p, p + 1, color));
+      }
+    }
+    if (abajo >= 0) {
+      if (lejos(std::max(0, rojo - rojo_mayor_[static_cast<std::size_t>(abajo)]))) {
+        abajo = -1;
+      } else {
+        const GrupoColores* p = grupos_.data() + abajo--;
+        mejor = std::min(mejor, ClaveEnGrupos(p, p + 1, color));
+      }
+    }
+  }
+  return static_cast<std::uint8_t>(mejor);
 }
 
 }  // namespace imagiro

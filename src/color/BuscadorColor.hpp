@@ -8,6 +8,7 @@
 // ask it at once.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -31,21 +32,29 @@ struct alignas(16) GrupoColores {
 // `colores` holds a multiple of 4.
 std::vector<GrupoColores> AgruparColores(std::span<const std::uint32_t> colores);
 
-// The nearest colour (0xRRGGBB) among the groups [p, fin): the least squared
-// distance, the lowest index on a tie.
-std::uint8_t CercanoEnGrupos(const GrupoColores* p, const GrupoColores* fin, std::uint32_t color);
+// The least of (squared distance << 8 | index) over the groups [p, fin)
+// for a colour (0xRRGGBB): its low byte is the nearest colour, the lowest
+// index on a tie.
+std::uint32_t ClaveEnGrupos(const GrupoColores* p, const GrupoColores* fin, std::uint32_t color);
 
-// A search of every colour of a palette, for a few colours.
+inline std::uint8_t CercanoEnGrupos(const GrupoColores* p, const GrupoColores* fin, std::uint32_t color) {
+  return static_cast<std::uint8_t>(ClaveEnGrupos(p, fin, color));
+}
+
+// The nearest colour of a palette without tables made for it: the colours
+// in order of red, searched from the red of the colour asked for outwards
+// until no colour farther in red can be as near.
 class PaletaEnGrupos {
  public:
   // 1 to 256 colours.
   explicit PaletaEnGrupos(std::span<const ColorRGB> paleta);
-  std::uint8_t Cercano(std::uint32_t color) const {
-    return CercanoEnGrupos(grupos_.data(), grupos_.data() + grupos_.size(), color);
-  }
+  std::uint8_t Cercano(std::uint32_t color) const;
 
  private:
   std::vector<GrupoColores> grupos_;
+  std::vector<int> rojo_menor_;   // of each group
+  std::vector<int> rojo_mayor_;
+  std::array<int, 256> primero_;  // the first group whose highest red reaches each red
 };
 
 class BuscadorColor {
