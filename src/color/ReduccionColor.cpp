@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 
 #include "color/BuscadorColor.hpp"
 #include "color/Cuadrilla.hpp"
@@ -55,7 +56,37 @@ struct Caja {
   double ganancia = 0;    // squared error the cut removes
 };
 
-Caja HacerCaja(std::span<const EntradaColor> entradas, std::size_t inicio, std::size_t fin) {
+// Pixel counts and sums of a box's entries by level of each channel, with
+// the lowest and highest levels met. All zero between boxes: Limpiar clears
+// only the levels a box met.
+struct Niveles {
+  std::array<std::array<Suma, 256>, 3> por_valor{};
+  std::array<int, 3> menor{255, 255, 255};
+  std::array<int, 3> mayor{0, 0, 0};
+  Suma total;
+
+  void Anadir(const EntradaColor& e) {
+    const Suma una = Suma::De(e);
+    total.Sumar(una);
+    for (int c = 0; c < 3; ++c) {
+      const int v = e.Canal(c);
+      por_valor[c][v].Sumar(una);
+      menor[c] = std::min(menor[c], v);
+      mayor[c] = std::max(mayor[c], v);
+    }
+  }
+  void Limpiar() {
+    for (int c = 0; c < 3; ++c) {
+      for (int v = menor[c]; v <= mayor[c]; ++v) por_valor[c][v] = Suma{};
+    }
+    menor = {255, 255, 255};
+    mayor = {0, 0, 0};
+    total = Suma{};
+  }
+};
+
+// Only the levels from the lowest to the highest of each channel are tried.
+Caja HacerCaja(std::span<const EntradaColor> entradas, std::size_t inicio, std::size_t fin, Niveles& n) {
   Caja caja;
   caja.inicio = inicio;
   caja.fin = fin;
@@ -63,30 +94,14 @@ Caja HacerCaja(std::span<const EntradaColor> entradas, std::size_t inicio, std::
     if (fin > inicio) caja.total = Suma::De(entradas[inicio]);
     return caja;
   }
-  // Only the levels from the lowest to the highest of each channel are
-  // counted and tried.
-  std::array<int, 3> menor{255, 255, 255}, mayor{0, 0, 0};
-  for (std::size_t i = inicio; i < fin; ++i) {
-    for (int c = 0; c < 3; ++c) {
-      menor[c] = std::min(menor[c], entradas[i].Canal(c));
-      mayor[c] = std::max(mayor[c], entradas[i].Canal(c));
-    }
-  }
-  std::array<std::array<Suma, 256>, 3> por_valor;
-  for (int c = 0; c < 3; ++c) {
-    std::fill(por_valor[c].begin() + menor[c], por_valor[c].begin() + mayor[c] + 1, Suma{});
-  }
-  for (std::size_t i = inicio; i < fin; ++i) {
-    const Suma una = Suma::De(entradas[i]);
-    caja.total.Sumar(una);
-    for (int c = 0; c < 3; ++c) por_valor[c][entradas[i].Canal(c)].Sumar(una);
-  }
+  for (std::size_t i = inicio; i < fin; ++i) n.Anadir(entradas[i]);
+  caja.total = n.total;
   const double base = caja.total.Energia();
   for (int c = 0; c < 3; ++c) {
     Suma abajo;
-    for (int v = menor[c]; v <= std::min(mayor[c], 254); ++v) {
-      if (por_valor[c][v].cuenta == 0) continue;  // the same cut as the last value
-      abajo.Sumar(por_valor[c][v]);
+    for (int v = n.menor[c]; v <= std::min(n.mayor[c], 254); ++v) {
+      if (n.por_valor[c][v].cuenta == 0) continue;  // the same cut as the last value
+      abajo.Sumar(n.por_valor[c][v]);
       const Suma arriba = caja.total.Menos(abajo);
       if (arriba.cuenta == 0) break;
       const double ganancia = abajo.Energia() + arriba.Energia() - base;
@@ -97,13 +112,15 @@ Caja HacerCaja(std::span<const EntradaColor> entradas, std::size_t inicio, std::
       }
     }
   }
+  n.Limpiar();
   return caja;
 }
 
 std::vector<Caja> Cortar(std::span<EntradaColor> entradas, std::size_t maximo) {
+  const auto niveles = std::make_unique<Niveles>();
   std::vector<Caja> cajas;
   cajas.reserve(maximo);
-  cajas.push_back(HacerCaja(entradas, 0, entradas.size()));
+  cajas.push_back(HacerCaja(entradas, 0, entradas.size(), *niveles));
   while (cajas.size() < maximo) {
     std::size_t k = cajas.size();
     for (std::size_t i = 0; i < cajas.size(); ++i) {
@@ -116,8 +133,8 @@ std::vector<Caja> Cortar(std::span<EntradaColor> entradas, std::size_t maximo) {
         entradas.begin() + static_cast<std::ptrdiff_t>(caja.fin),
         [&](const EntradaColor& e) { return e.Canal(caja.canal) <= caja.valor; });
     const auto corte = static_cast<std::size_t>(medio - entradas.begin());
-    cajas[k] = HacerCaja(entradas, caja.inicio, corte);
-    cajas.push_back(HacerCaja(entradas, corte, caja.fin));
+    cajas[k] = HacerCaja(entradas, caja.inicio, corte, *niveles);
+    cajas.push_back(HacerCaja(entradas, corte, caja.fin, *niveles));
   }
   return cajas;
 }
