@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <memory>
 
 #include "color/BuscadorColor.hpp"
@@ -139,23 +140,28 @@ std::vector<Caja> Cortar(std::span<EntradaColor> entradas, std::size_t maximo) {
   return cajas;
 }
 
-// Entries a thread of the k-means passes gets at least.
-constexpr std::size_t kEntradasPorHilo = std::size_t{1} << 10;
+// The k-means passes share the entries among threads in runs of this many.
+constexpr std::size_t kEntradasPorTrozo = 512;
 
-// The pixel counts and sums of the entries nearest to each colour. Parts of
-// the entries are grouped by threads of their own; the sums are integers, so
-// adding the parts gives what one thread would.
+// The pixel counts and sums of the entries nearest to each colour. Threads
+// take runs of entries in turn, each adding into sums of its own; the sums
+// are integers, so adding them up gives what one thread would.
 std::vector<Suma> Agrupar(std::span<const EntradaColor> entradas, const std::vector<ColorRGB>& paleta,
                           Cuadrilla& cuadrilla) {
   const PaletaEnGrupos buscador(paleta);
-  const auto partes = static_cast<int>(
-      std::clamp<std::size_t>(entradas.size() / kEntradasPorHilo, 1, static_cast<std::size_t>(cuadrilla.Hilos())));
-  std::vector<std::vector<Suma>> grupos(static_cast<std::size_t>(partes), std::vector<Suma>(paleta.size()));
-  cuadrilla.EnParalelo(partes, [&](int i) {
-    std::vector<Suma>& mios = grupos[static_cast<std::size_t>(i)];
-    const std::size_t desde = entradas.size() * static_cast<std::size_t>(i) / static_cast<std::size_t>(partes);
-    const std::size_t hasta = entradas.size() * static_cast<std::size_t>(i + 1) / static_cast<std::size_t>(partes);
-    for (const EntradaColor& e : entradas.subspan(desde, hasta - desde)) mios[buscador.Cercano(e.clave)].Sumar(Suma::De(e));
+  const std::size_t trozos = (entradas.size() + kEntradasPorTrozo - 1) / kEntradasPorTrozo;
+  const auto hilos =
+      static_cast<int>(std::clamp<std::size_t>(trozos, 1, static_cast<std::size_t>(cuadrilla.Hilos())));
+  std::vector<std::vector<Suma>> grupos(static_cast<std::size_t>(hilos), std::vector<Suma>(paleta.size()));
+  std::atomic<std::size_t> siguiente{0};
+  cuadrilla.EnParalelo(hilos, [&](int hilo) {
+    std::vector<Suma>& mios = grupos[static_cast<std::size_t>(hilo)];
+    for (std::size_t t; (t = siguiente.fetch_add(1)) < trozos;) {
+      const std::size_t desde = t * kEntradasPorTrozo;
+      for (const EntradaColor& e : entradas.subspan(desde, std::min(kEntradasPorTrozo, entradas.size() - desde))) {
+        mios[buscador.Cercano(e.clave)].Sumar(Suma::De(e));
+      }
+    }
   });
   for (std::size_t i = 1; i < grupos.size(); ++i) {
     for (std::size_t k = 0; k < paleta.size(); ++k) grupos[0][k].Sumar(grupos[i][k]);
