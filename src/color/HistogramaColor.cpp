@@ -71,19 +71,8 @@ std::vector<std::uint32_t> Sumar(std::vector<std::vector<std::uint32_t>>& bandas
   return std::move(total);
 }
 
-// The cells used, counted in parts on the threads of `cuadrilla`.
-std::size_t Usadas(const std::vector<std::uint32_t>& celdas, Cuadrilla& cuadrilla) {
-  const int n = cuadrilla.Hilos();
-  std::vector<std::size_t> partes(static_cast<std::size_t>(n), 0);
-  cuadrilla.EnParalelo(n, [&](int i) {
-    const auto desde = celdas.begin() + static_cast<std::ptrdiff_t>(celdas.size() * static_cast<std::size_t>(i) / static_cast<std::size_t>(n));
-    const auto hasta = celdas.begin() + static_cast<std::ptrdiff_t>(celdas.size() * static_cast<std::size_t>(i + 1) / static_cast<std::size_t>(n));
-    partes[static_cast<std::size_t>(i)] = static_cast<std::size_t>(std::count_if(desde, hasta, [](std::uint32_t c) { return c != 0; }));
-  });
-  std::size_t total = 0;
-  for (const std::size_t p : partes) total += p;
-  return total;
-}
+// A bit per cell: whether a pixel falls in it.
+using Presencia = std::vector<std::uint64_t>;
 
 // Counts of a band in a byte a cell, each overflow of a byte written down:
 // a quarter of the memory that fresh pages cost.
@@ -96,22 +85,40 @@ struct CuentaCorta {
   }
 };
 
-std::vector<std::uint32_t> Sumar(const std::vector<CuentaCorta>& bandas, Cuadrilla& cuadrilla) {
-  std::vector<std::uint32_t> total(bandas[0].bajas.size());
-  const auto n = static_cast<int>(bandas.size());
+// What the bands counted, joined in one turn of the threads: the cells, how
+// many of them are used, and the marks of the colours with a bit dropped.
+struct Juntas {
+  std::vector<std::uint32_t> celdas;
+  std::size_t usadas = 0;
+  Presencia sin_uno;
+};
+
+Juntas Juntar(const std::vector<CuentaCorta>& cuentas, const std::vector<Presencia>& marcas, Cuadrilla& cuadrilla) {
+  Juntas j{std::vector<std::uint32_t>(cuentas[0].bajas.size()), 0, Presencia(marcas[0].size())};
+  const auto n = static_cast<int>(cuentas.size());
+  std::vector<std::size_t> usadas(static_cast<std::size_t>(n), 0);
+  auto parte = [n](std::size_t total, int i) { return total * static_cast<std::size_t>(i) / static_cast<std::size_t>(n); };
   cuadrilla.EnParalelo(n, [&](int i) {
-    const std::size_t desde = total.size() * static_cast<std::size_t>(i) / static_cast<std::size_t>(n);
-    const std::size_t hasta = total.size() * static_cast<std::size_t>(i + 1) / static_cast<std::size_t>(n);
-    for (std::size_t k = desde; k < hasta; ++k) {
+    for (std::size_t k = parte(j.celdas.size(), i); k < parte(j.celdas.size(), i + 1); ++k) {
       std::uint32_t suma = 0;
-      for (const CuentaCorta& b : bandas) suma += b.bajas[k];
-      total[k] = suma;
+      for (const CuentaCorta& c : cuentas) suma += c.bajas[k];
+      j.celdas[k] = suma;
+      usadas[static_cast<std::size_t>(i)] += suma != 0;
+    }
+    for (std::size_t k = parte(j.sin_uno.size(), i); k < parte(j.sin_uno.size(), i + 1); ++k) {
+      std::uint64_t bits = 0;
+      for (const Presencia& m : marcas) bits |= m[k];
+      j.sin_uno[k] = bits;
     }
   });
-  for (const CuentaCorta& b : bandas) {
-    for (const std::uint32_t celda : b.desbordes) total[celda] += 256;
+  for (const std::size_t u : usadas) j.usadas += u;
+  for (const CuentaCorta& c : cuentas) {
+    for (const std::uint32_t celda : c.desbordes) {
+      j.usadas += j.celdas[celda] == 0;
+      j.celdas[celda] += 256;
+    }
   }
-  return total;
+  return j;
 }
 
 std::size_t Usadas(const std::vector<std::uint32_t>& celdas) {
@@ -135,9 +142,6 @@ std::vector<EntradaColor> EntradasDeCeldas(const std::vector<std::uint32_t>& cel
   }
   return entradas;
 }
-
-// A bit per cell: whether a pixel falls in it.
-using Presencia = std::vector<std::uint64_t>;
 
 std::size_t Contadas(const Presencia& p) {
   std::size_t n = 0;
@@ -224,18 +228,19 @@ HistogramaColor::HistogramaColor(const ImagenColor& imagen, Cuadrilla& cuadrilla
       marcas[celda >> 6] |= std::uint64_t{1} << (celda & 63);
     });
   });
-  celdas_ = Sumar(celdas, cuadrilla);
+  Juntas juntas = Juntar(celdas, sin_uno, cuadrilla);
   celdas.clear();
+  sin_uno.clear();
+  celdas_ = std::move(juntas.celdas);
 
-  if (Usadas(celdas_, cuadrilla) > kMaxColores) {
+  if (juntas.usadas > kMaxColores) {
     bits_perdidos_ = kBitsCeldas + 1;
     std::vector<std::uint32_t> plegadas = Plegar(celdas_, kBitsCeldas);
     while (Usadas(plegadas) > kMaxColores) plegadas = Plegar(plegadas, bits_perdidos_++);
     entradas_ = EntradasDeCeldas(plegadas, bits_perdidos_);
     return;
   }
-  const Presencia con_uno = Unir(sin_uno, cuadrilla);
-  sin_uno.clear();
+  const Presencia con_uno = std::move(juntas.sin_uno);
   if (Contadas(con_uno) > kMaxColores) {
     bits_perdidos_ = kBitsCeldas;
     entradas_ = EntradasDeCeldas(celdas_, kBitsCeldas);

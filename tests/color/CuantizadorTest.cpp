@@ -99,6 +99,18 @@ ImagenColor Distintos(int n) {
   return DeColores(colores, 512);
 }
 
+// One pixel in each of n cells of 4 levels a side, then `repetidos` pixels of
+// one colour of a cell of its own.
+ImagenColor CeldasDistintas(int n, int repetidos) {
+  std::vector<std::uint32_t> colores;
+  for (int i = 0; i < n; ++i) {
+    const auto c = static_cast<std::uint32_t>(i) * 2u;  // even cells only
+    colores.push_back(0xff000000u | (c >> 12 & 63) << 18 | (c >> 6 & 63) << 10 | (c & 63) << 2);
+  }
+  for (int i = 0; i < repetidos; ++i) colores.push_back(0xff000000u | 1u << 2);  // cell 1: odd
+  return DeColores(colores, 512);
+}
+
 double Psnr(const ImagenColor& origen, const Bitmap& b) {
   double error = 0;
   for (std::int32_t y = 0; y < origen.Alto(); ++y) {
@@ -255,6 +267,9 @@ TEST(Cuantizar, OneThreadKeepsTheBytesItAlwaysGave) {
       {Granulada(1200, 900, 60000, 1), 13711987631455450661ull},
       {Distintos(131072), 432468819787890254ull},
       {Distintos(131073), 11154289191952173957ull},
+      // 2^17 cells, and one more whose 256 pixels overflow a byte.
+      {CeldasDistintas(131072, 256), 4241419498981321399ull},
+      {CeldasDistintas(131071, 256), 17796877017256697820ull},
   };
   for (const Caso& caso : casos) {
     EXPECT_EQ(Huella(Cuantizar(caso.imagen, {}, 1)), caso.huella);
