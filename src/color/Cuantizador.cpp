@@ -85,6 +85,25 @@ void MapearFila(const std::uint32_t* origen, std::uint8_t* destino, std::int32_t
   }
 }
 
+// A fresh output is first touched in runs of 2 MiB, one thread a run: a huge
+// page of it is then made once, not by every thread whose rows meet it.
+void Tocar(Bitmap& bitmap, Cuadrilla& cuadrilla) {
+  constexpr std::size_t kTramo = std::size_t{2} << 20;
+  constexpr std::size_t kPagina = 4096;
+  std::uint8_t* datos = bitmap.Datos();
+  const std::size_t total = bitmap.Paso() * static_cast<std::size_t>(bitmap.Alto());
+  const std::size_t tramos = (total + kTramo - 1) / kTramo;
+  std::atomic<std::size_t> siguiente{0};
+  cuadrilla.EnParalelo(static_cast<int>(std::min<std::size_t>(tramos, static_cast<std::size_t>(cuadrilla.Hilos()))),
+                       [&](int) {
+                         for (std::size_t t; (t = siguiente.fetch_add(1)) < tramos;) {
+                           for (std::size_t i = t * kTramo; i < std::min(total, (t + 1) * kTramo); i += kPagina) {
+                             datos[i] = 0;
+                           }
+                         }
+                       });
+}
+
 // Threads take blocks of rows in turn, all asking one searcher that only
 // reads; this thread reports the rows done, in order, as the blocks before
 // them finish. cercano(0xRRGGBB) gives the index of a colour.
@@ -98,6 +117,7 @@ void Mapear(const ImagenColor& imagen, const Cercano& cercano, Bitmap& bitmap, C
   std::vector<std::atomic<bool>> hecho(static_cast<std::size_t>(bloques));
   std::atomic<std::int32_t> siguiente{0};
   std::int32_t informadas = 0;  // rows reported, by this thread only
+  Tocar(bitmap, cuadrilla);
 
   cuadrilla.EnParalelo(cuadrilla.Hilos(), [&](int hilo) {
     for (std::int32_t b; (b = siguiente.fetch_add(1)) < bloques;) {
