@@ -150,46 +150,76 @@ std::vector<GrupoColores> AgruparColores(std::span<const std::uint32_t> colores)
   return grupos;
 }
 
-// The least of (squared distance << 8 | index) is the nearest colour with
-// the lowest index.
+namespace {
+
+// A colour asked for, compared with groups of four: the least of (squared
+// distance << 8 | index) is the nearest colour with the lowest index.
 #if defined(__SSE2__)
-std::uint32_t ClaveEnGrupos(const GrupoColores* p, const GrupoColores* fin, std::uint32_t color) {
-  const auto r = static_cast<int>(color >> 16 & 0xff), g = static_cast<int>(color >> 8 & 0xff);
-  const auto b = static_cast<int>(color & 0xff);
-  const __m128i rv = _mm_set1_epi32(g << 16 | r);
-  const __m128i azul = _mm_set1_epi32(b);
-  const __m128i bajo = _mm_set1_epi32(0xffff);
-  auto menor = [](__m128i x, __m128i y) {
+class Consulta {
+ public:
+  explicit Consulta(std::uint32_t color)
+      : rojo_verde_(_mm_set1_epi32(static_cast<int>((color >> 8 & 0xff) << 16 | (color >> 16 & 0xff)))),
+        azul_(_mm_set1_epi32(static_cast<int>(color & 0xff))) {}
+
+  // The keys of a group's four colours.
+  __m128i Claves(const GrupoColores& g) const {
+    const __m128i d1 = _mm_sub_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(g.rojo_verde)), rojo_verde_);
+    const __m128i ai = _mm_load_si128(reinterpret_cast<const __m128i*>(g.azul_indice));
+    const __m128i d2 = _mm_and_si128(_mm_sub_epi32(ai, azul_), _mm_set1_epi32(0xffff));
+    const __m128i d = _mm_add_epi32(_mm_madd_epi16(d1, d1), _mm_madd_epi16(d2, d2));
+    return _mm_or_si128(_mm_slli_epi32(d, 8), _mm_srli_epi32(ai, 16));
+  }
+  static __m128i Menor(__m128i x, __m128i y) {
     const __m128i m = _mm_cmplt_epi32(x, y);
     return _mm_or_si128(_mm_and_si128(m, x), _mm_andnot_si128(m, y));
-  };
-  __m128i mejor = _mm_set1_epi32(0x7fffffff);
-  for (; p != fin; ++p) {
-    const __m128i d1 = _mm_sub_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(p->rojo_verde)), rv);
-    const __m128i ai = _mm_load_si128(reinterpret_cast<const __m128i*>(p->azul_indice));
-    const __m128i d2 = _mm_and_si128(_mm_sub_epi32(ai, azul), bajo);
-    const __m128i d = _mm_add_epi32(_mm_madd_epi16(d1, d1), _mm_madd_epi16(d2, d2));
-    mejor = menor(_mm_or_si128(_mm_slli_epi32(d, 8), _mm_srli_epi32(ai, 16)), mejor);
   }
-  mejor = menor(_mm_shuffle_epi32(mejor, _MM_SHUFFLE(1, 0, 3, 2)), mejor);
-  mejor = menor(_mm_shuffle_epi32(mejor, _MM_SHUFFLE(2, 3, 0, 1)), mejor);
-  return static_cast<std::uint32_t>(_mm_cvtsi128_si32(mejor));
-}
+  static std::uint32_t Minimo(__m128i m) {
+    m = Menor(_mm_shuffle_epi32(m, _MM_SHUFFLE(1, 0, 3, 2)), m);
+    m = Menor(_mm_shuffle_epi32(m, _MM_SHUFFLE(2, 3, 0, 1)), m);
+    return static_cast<std::uint32_t>(_mm_cvtsi128_si32(m));
+  }
+  std::uint32_t Clave(const GrupoColores& g) const { return Minimo(Claves(g)); }
+  std::uint32_t Clave(const GrupoColores* p, const GrupoColores* fin) const {
+    __m128i mejor = _mm_set1_epi32(0x7fffffff);
+    for (; p != fin; ++p) mejor = Menor(Claves(*p), mejor);
+    return Minimo(mejor);
+  }
+
+ private:
+  __m128i rojo_verde_;
+  __m128i azul_;
+};
 #else
-std::uint32_t ClaveEnGrupos(const GrupoColores* p, const GrupoColores* fin, std::uint32_t color) {
-  const int r = Canal(color, 16), g = Canal(color, 8), b = Canal(color, 0);
-  std::uint32_t mejor = ~0u;
-  for (; p != fin; ++p) {
+class Consulta {
+ public:
+  explicit Consulta(std::uint32_t color) : r_(Canal(color, 16)), g_(Canal(color, 8)), b_(Canal(color, 0)) {}
+
+  std::uint32_t Clave(const GrupoColores& g) const {
+    std::uint32_t mejor = ~0u;
     for (int j = 0; j < 4; ++j) {
-      const int dr = r - p->rojo_verde[2 * j], dg = g - p->rojo_verde[2 * j + 1];
-      const int db = b - (p->azul_indice[j] & 0xffff);
+      const int dr = r_ - g.rojo_verde[2 * j], dg = g_ - g.rojo_verde[2 * j + 1];
+      const int db = b_ - (g.azul_indice[j] & 0xffff);
       const auto d = static_cast<std::uint32_t>(dr * dr + dg * dg + db * db);
-      mejor = std::min(mejor, d << 8 | static_cast<std::uint32_t>(p->azul_indice[j]) >> 16);
+      mejor = std::min(mejor, d << 8 | static_cast<std::uint32_t>(g.azul_indice[j]) >> 16);
     }
+    return mejor;
   }
-  return mejor;
-}
+  std::uint32_t Clave(const GrupoColores* p, const GrupoColores* fin) const {
+    std::uint32_t mejor = ~0u;
+    for (; p != fin; ++p) mejor = std::min(mejor, Clave(*p));
+    return mejor;
+  }
+
+ private:
+  int r_, g_, b_;
+};
 #endif
+
+}  // namespace
+
+std::uint32_t ClaveEnGrupos(const GrupoColores* p, const GrupoColores* fin, std::uint32_t color) {
+  return Consulta(color).Clave(p, fin);
+}
 
 // The palette by red (by index among equal reds), its last colour repeated
 // up to a whole group.
@@ -224,6 +254,7 @@ std::uint8_t PaletaEnGrupos::Cercano(std::uint32_t color) const {
   const int n = static_cast<int>(grupos_.size());
   int arriba = primero_[static_cast<std::size_t>(rojo)];
   int abajo = arriba - 1;
+  const Consulta consulta(color);
   std::uint32_t mejor = ~0u;
   auto lejos = [&](int d) { return static_cast<std::uint32_t>(d * d) > mejor >> 8; };
   while (arriba < n || abajo >= 0) {
@@ -231,16 +262,14 @@ std::uint8_t PaletaEnGrupos::Cercano(std::uint32_t color) const {
       if (lejos(std::max(0, rojo_menor_[static_cast<std::size_t>(arriba)] - rojo))) {
         arriba = n;
       } else {
-        const GrupoColores* p = grupos_.data() + arriba++;
-        mejor = std::min(mejor, ClaveEnGrupos(p, p + 1, color));
+        mejor = std::min(mejor, consulta.Clave(grupos_[static_cast<std::size_t>(arriba++)]));
       }
     }
     if (abajo >= 0) {
       if (lejos(std::max(0, rojo - rojo_mayor_[static_cast<std::size_t>(abajo)]))) {
         abajo = -1;
       } else {
-        const GrupoColores* p = grupos_.data() + abajo--;
-        mejor = std::min(mejor, ClaveEnGrupos(p, p + 1, color));
+        mejor = std::min(mejor, consulta.Clave(grupos_[static_cast<std::size_t>(abajo--)]));
       }
     }
   }
