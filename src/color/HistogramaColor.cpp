@@ -1,6 +1,7 @@
 #include "color/HistogramaColor.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 
 #include "color/Cuadrilla.hpp"
@@ -149,30 +150,18 @@ std::size_t Contadas(const Presencia& p) {
   return n;
 }
 
-// The marks of every band in the first, on a thread per band.
-Presencia Unir(std::vector<Presencia>& bandas, Cuadrilla& cuadrilla) {
-  Presencia& todas = bandas[0];
-  const auto n = static_cast<int>(bandas.size());
-  cuadrilla.EnParalelo(n, [&](int i) {
-    const std::size_t desde = todas.size() * static_cast<std::size_t>(i) / static_cast<std::size_t>(n);
-    const std::size_t hasta = todas.size() * static_cast<std::size_t>(i + 1) / static_cast<std::size_t>(n);
-    for (std::size_t b = 1; b < bandas.size(); ++b) {
-      for (std::size_t k = desde; k < hasta; ++k) todas[k] |= bandas[b][k];
-    }
-  });
-  return std::move(todas);
-}
-
-// The exact colours of the picture: each band marks its own, and they are
-// joined.
+// The exact colours of the picture, marked by the bands in one table: a
+// mark is set only where it is missing, so the bands mostly read it.
 Presencia Exactos(const ImagenColor& imagen, int bandas, Cuadrilla& cuadrilla) {
-  std::vector<Presencia> marcas(static_cast<std::size_t>(bandas));
+  Presencia marcas(NumeroDeCeldas(0) / 64, 0);
   cuadrilla.EnParalelo(bandas, [&](int i) {
-    Presencia& mias = marcas[static_cast<std::size_t>(i)];
-    mias.assign(NumeroDeCeldas(0) / 64, 0);
-    PorPixel(imagen, i, bandas, [&](std::uint32_t color) { mias[color >> 6] |= std::uint64_t{1} << (color & 63); });
+    PorPixel(imagen, i, bandas, [&](std::uint32_t color) {
+      std::atomic_ref<std::uint64_t> palabra(marcas[color >> 6]);
+      const std::uint64_t bit = std::uint64_t{1} << (color & 63);
+      if ((palabra.load(std::memory_order_relaxed) & bit) == 0) palabra.fetch_or(bit, std::memory_order_relaxed);
+    });
   });
-  return Unir(marcas, cuadrilla);
+  return marcas;
 }
 
 // Counts the pixels of each cell present; a cell's place among those present
