@@ -76,6 +76,14 @@ struct Niveles {
       mayor[c] = std::max(mayor[c], v);
     }
   }
+  // Takes away the counts of some of the entries; the levels met stay those
+  // of all, some of them now empty.
+  void Quitar(const Niveles& o) {
+    total = total.Menos(o.total);
+    for (int c = 0; c < 3; ++c) {
+      for (int v = o.menor[c]; v <= o.mayor[c]; ++v) por_valor[c][v] = por_valor[c][v].Menos(o.por_valor[c][v]);
+    }
+  }
   void Limpiar() {
     for (int c = 0; c < 3; ++c) {
       for (int v = menor[c]; v <= mayor[c]; ++v) por_valor[c][v] = Suma{};
@@ -86,22 +94,19 @@ struct Niveles {
   }
 };
 
-// Only the levels from the lowest to the highest of each channel are tried.
-Caja HacerCaja(std::span<const EntradaColor> entradas, std::size_t inicio, std::size_t fin, Niveles& n) {
+// Only the levels from the lowest to the highest of each channel are tried;
+// an empty level gives the same cut as the last.
+Caja HacerCaja(std::size_t inicio, std::size_t fin, const Niveles& n) {
   Caja caja;
   caja.inicio = inicio;
   caja.fin = fin;
-  if (fin - inicio < 2) {
-    if (fin > inicio) caja.total = Suma::De(entradas[inicio]);
-    return caja;
-  }
-  for (std::size_t i = inicio; i < fin; ++i) n.Anadir(entradas[i]);
   caja.total = n.total;
+  if (fin - inicio < 2) return caja;
   const double base = caja.total.Energia();
   for (int c = 0; c < 3; ++c) {
     Suma abajo;
     for (int v = n.menor[c]; v <= std::min(n.mayor[c], 254); ++v) {
-      if (n.por_valor[c][v].cuenta == 0) continue;  // the same cut as the last value
+      if (n.por_valor[c][v].cuenta == 0) continue;
       abajo.Sumar(n.por_valor[c][v]);
       const Suma arriba = caja.total.Menos(abajo);
       if (arriba.cuenta == 0) break;
@@ -113,15 +118,60 @@ Caja HacerCaja(std::span<const EntradaColor> entradas, std::size_t inicio, std::
       }
     }
   }
-  n.Limpiar();
   return caja;
 }
 
+// The levels of boxes of this many entries or more are kept until the box is
+// cut: the larger half is then the box less the smaller, and only the
+// smaller is counted.
+constexpr std::size_t kGuardarDesde = 4096;
+
+// Levels to count into, all zero, used again once given back.
+class Reserva {
+ public:
+  std::unique_ptr<Niveles> Tomar() {
+    if (libres_.empty()) return std::make_unique<Niveles>();
+    std::unique_ptr<Niveles> n = std::move(libres_.back());
+    libres_.pop_back();
+    return n;
+  }
+  void Devolver(std::unique_ptr<Niveles> n) {
+    if (!n) return;
+    n->Limpiar();
+    libres_.push_back(std::move(n));
+  }
+
+ private:
+  std::vector<std::unique_ptr<Niveles>> libres_;
+};
+
+std::unique_ptr<Niveles> Contar(std::span<const EntradaColor> entradas, std::size_t inicio, std::size_t fin,
+                                Reserva& reserva) {
+  std::unique_ptr<Niveles> n = reserva.Tomar();
+  for (std::size_t i = inicio; i < fin; ++i) n->Anadir(entradas[i]);
+  return n;
+}
+
 std::vector<Caja> Cortar(std::span<EntradaColor> entradas, std::size_t maximo) {
-  const auto niveles = std::make_unique<Niveles>();
+  Reserva reserva;
   std::vector<Caja> cajas;
+  std::vector<std::unique_ptr<Niveles>> guardados;  // by box
   cajas.reserve(maximo);
-  cajas.push_back(HacerCaja(entradas, 0, entradas.size(), *niveles));
+  // Keeps a box's levels if it is large, else gives them back.
+  auto guardar = [&](std::size_t k, std::unique_ptr<Niveles> n) {
+    const Caja& caja = cajas[k];
+    if (caja.fin - caja.inicio >= kGuardarDesde && caja.canal >= 0) {
+      guardados[k] = std::move(n);
+    } else {
+      reserva.Devolver(std::move(n));
+    }
+  };
+  {
+    std::unique_ptr<Niveles> todas = Contar(entradas, 0, entradas.size(), reserva);
+    cajas.push_back(HacerCaja(0, entradas.size(), *todas));
+    guardados.emplace_back();
+    guardar(0, std::move(todas));
+  }
   while (cajas.size() < maximo) {
     std::size_t k = cajas.size();
     for (std::size_t i = 0; i < cajas.size(); ++i) {
@@ -134,8 +184,23 @@ std::vector<Caja> Cortar(std::span<EntradaColor> entradas, std::size_t maximo) {
         entradas.begin() + static_cast<std::ptrdiff_t>(caja.fin),
         [&](const EntradaColor& e) { return e.Canal(caja.canal) <= caja.valor; });
     const auto corte = static_cast<std::size_t>(medio - entradas.begin());
-    cajas[k] = HacerCaja(entradas, caja.inicio, corte, *niveles);
-    cajas.push_back(HacerCaja(entradas, corte, caja.fin, *niveles));
+    std::unique_ptr<Niveles> izquierda, derecha;
+    if (std::unique_ptr<Niveles> padre = std::move(guardados[k])) {
+      const bool izquierda_menor = corte - caja.inicio <= caja.fin - corte;
+      std::unique_ptr<Niveles> menor = izquierda_menor ? Contar(entradas, caja.inicio, corte, reserva)
+                                                       : Contar(entradas, corte, caja.fin, reserva);
+      padre->Quitar(*menor);
+      izquierda = izquierda_menor ? std::move(menor) : std::move(padre);
+      derecha = izquierda_menor ? std::move(padre) : std::move(menor);
+    } else {
+      izquierda = Contar(entradas, caja.inicio, corte, reserva);
+      derecha = Contar(entradas, corte, caja.fin, reserva);
+    }
+    cajas[k] = HacerCaja(caja.inicio, corte, *izquierda);
+    cajas.push_back(HacerCaja(corte, caja.fin, *derecha));
+    guardados.emplace_back();
+    guardar(k, std::move(izquierda));
+    guardar(cajas.size() - 1, std::move(derecha));
   }
   return cajas;
 }
