@@ -51,7 +51,7 @@ std::int32_t Limite(const ImagenColor& imagen, int banda, int bandas) {
 
 // Calls f(color) for each pixel of a band, alpha dropped.
 template <typename F>
-void PorPixel(const ImagenColor& imagen, int banda, int bandas, const F& f) {
+[[gnu::always_inline]] inline void PorPixel(const ImagenColor& imagen, int banda, int bandas, const F& f) {
   for (std::int32_t y = Limite(imagen, banda, bandas); y < Limite(imagen, banda + 1, bandas); ++y) {
     const std::uint32_t* fila = imagen.Fila(y);
     for (std::int32_t x = 0; x < imagen.Ancho(); ++x) f(fila[x] & 0xffffff);
@@ -164,8 +164,34 @@ Presencia Exactos(const ImagenColor& imagen, int bandas, Cuadrilla& cuadrilla) {
   return marcas;
 }
 
-// Counts the pixels of each cell present; a cell's place among those present
-// is its rank in the bits.
+// Adds each pixel of a band to the count of its cell's place among the cells
+// present: its rank in the bits.
+[[gnu::always_inline]] inline void ContarBanda(const ImagenColor& imagen, int banda, int bandas,
+                                               const Presencia& presencia, const std::vector<std::uint32_t>& antes,
+                                               int perdidos, std::vector<std::uint32_t>& cuentas) {
+  PorPixel(imagen, banda, bandas, [&](std::uint32_t color) {
+    const std::size_t celda = Celda(color, perdidos);
+    const std::uint64_t debajo = (std::uint64_t{1} << (celda & 63)) - 1;
+    ++cuentas[antes[celda >> 6] + static_cast<std::uint32_t>(std::popcount(presencia[celda >> 6] & debajo))];
+  });
+}
+
+#if defined(__x86_64__)
+// The same with the processor's bit count, where it has one.
+__attribute__((target("popcnt"))) void ContarBandaPopcnt(const ImagenColor& imagen, int banda, int bandas,
+                                                         const Presencia& presencia,
+                                                         const std::vector<std::uint32_t>& antes, int perdidos,
+                                                         std::vector<std::uint32_t>& cuentas) {
+  ContarBanda(imagen, banda, bandas, presencia, antes, perdidos, cuentas);
+}
+
+bool ConPopcnt() {
+  static const bool si = (__builtin_cpu_init(), __builtin_cpu_supports("popcnt"));
+  return si;
+}
+#endif
+
+// Counts the pixels of each cell present.
 std::vector<EntradaColor> ContarPresentes(const ImagenColor& imagen, const Presencia& presencia, int perdidos,
                                          int bandas, Cuadrilla& cuadrilla) {
   std::vector<std::uint32_t> antes(presencia.size());
@@ -178,11 +204,10 @@ std::vector<EntradaColor> ContarPresentes(const ImagenColor& imagen, const Prese
   cuadrilla.EnParalelo(bandas, [&](int i) {
     std::vector<std::uint32_t>& mias = cuentas[static_cast<std::size_t>(i)];
     mias.assign(total, 0);
-    PorPixel(imagen, i, bandas, [&](std::uint32_t color) {
-      const std::size_t celda = Celda(color, perdidos);
-      const std::uint64_t debajo = (std::uint64_t{1} << (celda & 63)) - 1;
-      ++mias[antes[celda >> 6] + static_cast<std::uint32_t>(std::popcount(presencia[celda >> 6] & debajo))];
-    });
+#if defined(__x86_64__)
+    if (ConPopcnt()) return ContarBandaPopcnt(imagen, i, bandas, presencia, antes, perdidos, mias);
+#endif
+    ContarBanda(imagen, i, bandas, presencia, antes, perdidos, mias);
   });
   const std::vector<std::uint32_t> suma = Sumar(cuentas, cuadrilla);
   std::vector<EntradaColor> entradas;
