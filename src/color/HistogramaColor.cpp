@@ -76,7 +76,7 @@ std::vector<std::uint32_t> Sumar(std::vector<std::vector<std::uint32_t>>& bandas
 using Presencia = std::vector<std::uint64_t>;
 
 // Counts of a band in a byte a cell, each overflow of a byte written down:
-// a quarter of the memory that fresh pages cost.
+// a quarter of the fresh memory that counts of 4 bytes would take.
 struct CuentaCorta {
   std::vector<std::uint8_t> bajas;
   std::vector<std::uint32_t> desbordes;  // a cell for every 256 pixels past its byte
