@@ -14,6 +14,10 @@ namespace {
 constexpr std::size_t kMaxColores = std::size_t{1} << 17;
 // The cells of 4 levels a side have two bits dropped.
 constexpr int kBitsCeldas = 2;
+// Pictures of at most this many pixels have their colours sorted and
+// counted: fewer than the exact colours the histogram holds, and less work
+// than its tables.
+constexpr std::int64_t kPocosPixeles = std::int64_t{1} << 14;
 // Bands counted apart, by at most this many threads: each band's cells and
 // marks take 512 KiB.
 constexpr int kMaxBandas = 8;
@@ -223,11 +227,34 @@ std::vector<EntradaColor> ContarPresentes(const ImagenColor& imagen, const Prese
 
 }  // namespace
 
+// Every colour of a small picture, sorted, with its pixels; and its cells.
+void HistogramaColor::ContarPocos(const ImagenColor& imagen) {
+  std::vector<std::uint32_t> colores;
+  colores.reserve(static_cast<std::size_t>(imagen.Ancho()) * static_cast<std::size_t>(imagen.Alto()));
+  for (std::int32_t y = 0; y < imagen.Alto(); ++y) {
+    const std::uint32_t* fila = imagen.Fila(y);
+    for (std::int32_t x = 0; x < imagen.Ancho(); ++x) colores.push_back(fila[x] & 0xffffff);
+  }
+  std::sort(colores.begin(), colores.end());
+  for (std::size_t i = 0; i < colores.size();) {
+    std::size_t fin = i + 1;
+    while (fin < colores.size() && colores[fin] == colores[i]) ++fin;
+    entradas_.push_back({colores[i], static_cast<std::uint32_t>(fin - i)});
+    i = fin;
+  }
+  celdas_.assign(NumeroDeCeldas(kBitsCeldas), 0);
+  for (const EntradaColor& e : entradas_) celdas_[Celda(e.clave, kBitsCeldas)] += e.cuenta;
+}
+
 // Each band counts its cells of 4 levels a side and marks the colours with
 // a bit dropped that it meets. Only when few enough of those differ are the
 // exact colours marked, and the pixels of each colour counted, in passes of
 // their own.
 HistogramaColor::HistogramaColor(const ImagenColor& imagen, Cuadrilla& cuadrilla) {
+  if (std::int64_t{imagen.Ancho()} * imagen.Alto() <= kPocosPixeles) {
+    ContarPocos(imagen);
+    return;
+  }
   const int bandas = std::min(cuadrilla.Hilos(), kMaxBandas);
   std::vector<CuentaCorta> celdas(static_cast<std::size_t>(bandas));
   std::vector<Presencia> sin_uno(static_cast<std::size_t>(bandas));

@@ -37,6 +37,8 @@ class HistogramaColor {
   std::span<const std::uint32_t> PixelesPorCelda() const { return celdas_; }
 
  private:
+  void ContarPocos(const ImagenColor& imagen);
+
   std::vector<EntradaColor> entradas_;
   int bits_perdidos_ = 0;
   std::vector<std::uint32_t> celdas_;

@@ -264,6 +264,7 @@ TEST(Cuantizar, OneThreadKeepsTheBytesItAlwaysGave) {
   const Caso casos[] = {
       {Ruido(1024, 600), 12779399324611246093ull},
       {Fotografica(1024, 600), 12306100365170846103ull},
+      {Fotografica(128, 128), 443842102636970384ull},  // small: its colours sorted
       {Granulada(1200, 900, 60000, 1), 13711987631455450661ull},
       {Distintos(131072), 432468819787890254ull},
       {Distintos(131073), 11154289191952173957ull},
