@@ -31,6 +31,19 @@ int Canal(std::uint32_t c, int desplazamiento) { return static_cast<int>((c >> d
 
 constexpr int kGrandes = 16 * 16 * 16;
 
+// The palette as index << 24 | 0xRRGGBB, its last colour repeated up to a
+// whole group of 4.
+std::vector<std::uint32_t> ColoresDe(std::span<const ColorRGB> paleta) {
+  assert(!paleta.empty() && paleta.size() <= 256);
+  std::vector<std::uint32_t> colores;
+  for (std::size_t i = 0; i < paleta.size(); ++i) {
+    const ColorRGB& p = paleta[i];
+    colores.push_back(static_cast<std::uint32_t>(i) << 24 | std::uint32_t{p.r} << 16 | std::uint32_t{p.g} << 8 | p.b);
+  }
+  while (colores.size() % 4 != 0) colores.push_back(colores.back());
+  return colores;
+}
+
 // Small cell i (0 to 63) of a large cell.
 std::size_t Pequena(int grande, int i) {
   const int r = (grande >> 8) * 4 + (i >> 4), g = ((grande >> 4) & 15) * 4 + ((i >> 2) & 3);
@@ -103,14 +116,9 @@ BuscadorColor::BuscadorColor(std::span<const ColorRGB> paleta, std::span<const s
                              Cuadrilla& cuadrilla)
     : colores_(static_cast<std::uint32_t>(paleta.size())),
       grandes_(NuevaTabla(kGrandes)),
-      pequenas_(NuevaTabla(kCeldas)) {
-  assert(!paleta.empty() && paleta.size() <= 256 && usadas.size() == kCeldas);
-  for (std::size_t i = 0; i < paleta.size(); ++i) {
-    const ColorRGB& p = paleta[i];
-    candidatos_.push_back(static_cast<std::uint32_t>(i) << 24 | std::uint32_t{p.r} << 16 |
-                          std::uint32_t{p.g} << 8 | p.b);
-  }
-  while (candidatos_.size() % kGrupo != 0) candidatos_.push_back(candidatos_.back());
+      pequenas_(NuevaTabla(kCeldas)),
+      candidatos_(ColoresDe(paleta)) {
+  assert(usadas.size() == kCeldas);
 
   constexpr int kGrandesPorTrozo = 64;
   constexpr int kTrozos = kGrandes / kGrandesPorTrozo;
@@ -221,18 +229,11 @@ std::uint32_t ClaveEnGrupos(const GrupoColores* p, const GrupoColores* fin, std:
   return Consulta(color).Clave(p, fin);
 }
 
-// The palette by red (by index among equal reds), its last colour repeated
-// up to a whole group.
+// The palette by red, by index among equal reds.
 PaletaEnGrupos::PaletaEnGrupos(std::span<const ColorRGB> paleta) {
-  assert(!paleta.empty() && paleta.size() <= 256);
-  std::vector<std::uint32_t> colores;
-  for (std::size_t i = 0; i < paleta.size(); ++i) {
-    const ColorRGB& p = paleta[i];
-    colores.push_back(static_cast<std::uint32_t>(i) << 24 | std::uint32_t{p.r} << 16 | std::uint32_t{p.g} << 8 | p.b);
-  }
+  std::vector<std::uint32_t> colores = ColoresDe(paleta);
   std::stable_sort(colores.begin(), colores.end(),
                    [](std::uint32_t a, std::uint32_t b) { return Canal(a, 16) < Canal(b, 16); });
-  while (colores.size() % 4 != 0) colores.push_back(colores.back());
   grupos_ = AgruparColores(colores);
   for (std::size_t k = 0; k < grupos_.size(); ++k) {
     rojo_menor_.push_back(Canal(colores[4 * k], 16));
