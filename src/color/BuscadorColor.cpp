@@ -17,13 +17,13 @@ namespace imagiro {
 namespace {
 
 // Squared distances along one channel from v to the nearest and to the
-// farthest level of [lo, lo + lado - 1].
-int Cerca(int v, int lo, int lado) {
-  const int d = v < lo ? lo - v : std::max(0, v - (lo + lado - 1));
+// farthest level of [lo, hi].
+int Cerca(int v, int lo, int hi) {
+  const int d = v < lo ? lo - v : std::max(0, v - hi);
   return d * d;
 }
-int Lejos(int v, int lo, int lado) {
-  const int d = std::max(std::abs(v - lo), std::abs(v - (lo + lado - 1)));
+int Lejos(int v, int lo, int hi) {
+  const int d = std::max(std::abs(v - lo), std::abs(v - hi));
   return d * d;
 }
 
@@ -31,8 +31,15 @@ int Canal(std::uint32_t c, int desplazamiento) { return static_cast<int>((c >> d
 
 constexpr int kGrandes = 16 * 16 * 16;
 
-// The palette as index << 24 | 0xRRGGBB, its last colour repeated up to a
-// whole group of 4.
+// Small cell i (0 to 63) of a large cell.
+std::size_t Pequena(int grande, int i) {
+  const int r = (grande >> 8) * 4 + (i >> 4), g = ((grande >> 4) & 15) * 4 + ((i >> 2) & 3);
+  const int b = (grande & 15) * 4 + (i & 3);
+  return static_cast<std::size_t>(r << 12 | g << 6 | b);
+}
+
+}  // namespace
+
 std::vector<std::uint32_t> ColoresDe(std::span<const ColorRGB> paleta) {
   assert(!paleta.empty() && paleta.size() <= 256);
   std::vector<std::uint32_t> colores;
@@ -44,38 +51,72 @@ std::vector<std::uint32_t> ColoresDe(std::span<const ColorRGB> paleta) {
   return colores;
 }
 
-// Small cell i (0 to 63) of a large cell.
-std::size_t Pequena(int grande, int i) {
-  const int r = (grande >> 8) * 4 + (i >> 4), g = ((grande >> 4) & 15) * 4 + ((i >> 2) & 3);
-  const int b = (grande & 15) * 4 + (i & 3);
-  return static_cast<std::size_t>(r << 12 | g << 6 | b);
+namespace {
+
+// The squared distance of each colour to the region, and the least over the
+// colours of the farthest: no colour nearer to the region than that
+// can be the nearest in it.
+int Distancias(std::span<const std::uint32_t> colores, const Region& region, std::array<int, 256>& cerca) {
+  int limite = 1 << 30;
+  for (std::size_t i = 0; i < colores.size(); ++i) {
+    int lejos = 0;
+    cerca[i] = 0;
+    for (int k = 0; k < 3; ++k) {
+      const int v = Canal(colores[i], 16 - 8 * k);
+      cerca[i] += Cerca(v, region.menor[k], region.mayor[k]);
+      lejos += Lejos(v, region.menor[k], region.mayor[k]);
+    }
+    limite = std::min(limite, lejos);
+  }
+  return limite;
 }
 
 }  // namespace
 
-// Appends to `a` those of the `cuenta` colours at `de` that can be nearest
-// somewhere in the cell of side `lado` at (r, g, b): a colour whose distance
-// to the cell is above the farthest distance of some other colour never is.
-// `de` may lie in `a`: the colours are read before anything is appended.
-BuscadorColor::Lista BuscadorColor::Elegir(const std::uint32_t* de, std::uint32_t cuenta, int r, int g, int b,
-                                           int lado, std::vector<std::uint32_t>& a) {
+// A colour whose distance to the region is above the farthest distance of
+// some other colour never is the nearest there. The colours are read before
+// anything is appended.
+std::uint32_t ElegirEnRegion(const std::uint32_t* de, std::uint32_t cuenta, const Region& region,
+                             std::vector<std::uint32_t>& a) {
   std::array<std::uint32_t, 256> colores;
+  std::copy(de, de + cuenta, colores.begin());
   std::array<int, 256> cerca;
-  int limite = 1 << 30;
-  for (std::uint32_t i = 0; i < cuenta; ++i) {
-    const std::uint32_t c = colores[i] = de[i];
-    cerca[i] = Cerca(Canal(c, 16), r, lado) + Cerca(Canal(c, 8), g, lado) + Cerca(Canal(c, 0), b, lado);
-    limite = std::min(limite, Lejos(Canal(c, 16), r, lado) + Lejos(Canal(c, 8), g, lado) +
-                                  Lejos(Canal(c, 0), b, lado));
-  }
-  Lista lista{static_cast<std::uint32_t>(a.size()), 0};
+  const int limite = Distancias(std::span(colores.data(), cuenta), region, cerca);
+  std::uint32_t elegidos = 0;
   for (std::uint32_t i = 0; i < cuenta; ++i) {
     if (cerca[i] > limite) continue;
     a.push_back(colores[i]);
-    ++lista.cuenta;
+    ++elegidos;
   }
-  while (a.size() % kGrupo != 0) a.push_back(a.back());
-  return lista;
+  while (a.size() % 4 != 0) a.push_back(a.back());
+  return elegidos;
+}
+
+void CercanosEnRegion::Elegir(std::span<const std::uint32_t> colores, const Region& region) {
+  std::array<int, 256> cerca;
+  const int limite = Distancias(colores, region, cerca);
+  std::array<std::uint64_t, 256> elegidos;  // distance << 32 | colour
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < colores.size(); ++i) {
+    if (cerca[i] <= limite) elegidos[n++] = std::uint64_t(cerca[i]) << 32 | colores[i];
+  }
+  std::sort(elegidos.begin(), elegidos.begin() + static_cast<std::ptrdiff_t>(n));
+  lista_.clear();
+  cerca_.clear();
+  for (std::size_t i = 0; i < n; ++i) {
+    lista_.push_back(static_cast<std::uint32_t>(elegidos[i]));
+    if (i % 4 == 0) cerca_.push_back(static_cast<int>(elegidos[i] >> 32));
+  }
+  while (lista_.size() % 4 != 0) lista_.push_back(lista_.back());
+  grupos_ = AgruparColores(lista_);
+}
+
+// The list of the cell of side `lado` at (r, g, b).
+BuscadorColor::Lista BuscadorColor::Elegir(const std::uint32_t* de, std::uint32_t cuenta, int r, int g, int b,
+                                           int lado, std::vector<std::uint32_t>& a) {
+  const Region region{{r, g, b}, {r + lado - 1, g + lado - 1, b + lado - 1}};
+  const auto inicio = static_cast<std::uint32_t>(a.size());
+  return {inicio, ElegirEnRegion(de, cuenta, region, a)};
 }
 
 BuscadorColor::Tabla BuscadorColor::NuevaTabla(std::size_t listas) {
@@ -229,50 +270,13 @@ std::uint32_t ClaveEnGrupos(const GrupoColores* p, const GrupoColores* fin, std:
   return Consulta(color).Clave(p, fin);
 }
 
-// The palette by red, by index among equal reds.
-PaletaEnGrupos::PaletaEnGrupos(std::span<const ColorRGB> paleta) {
-  std::vector<std::uint32_t> colores = ColoresDe(paleta);
-  std::stable_sort(colores.begin(), colores.end(),
-                   [](std::uint32_t a, std::uint32_t b) { return Canal(a, 16) < Canal(b, 16); });
-  grupos_ = AgruparColores(colores);
-  for (std::size_t k = 0; k < grupos_.size(); ++k) {
-    rojo_menor_.push_back(Canal(colores[4 * k], 16));
-    rojo_mayor_.push_back(Canal(colores[4 * k + 3], 16));
-  }
-  std::size_t g = 0;
-  for (int rojo = 0; rojo < 256; ++rojo) {
-    while (g + 1 < grupos_.size() && rojo_mayor_[g] < rojo) ++g;
-    primero_[static_cast<std::size_t>(rojo)] = static_cast<int>(g);
-  }
-}
-
-// A group whose red is farther than the nearest distance found cannot hold
-// a nearer colour, nor one as near: its colours only tie at best when the
-// red alone is that far, and then a lower index may win; so the search goes
-// on while the red is no farther.
-std::uint8_t PaletaEnGrupos::Cercano(std::uint32_t color) const {
-  const int rojo = Canal(color, 16);
-  const int n = static_cast<int>(grupos_.size());
-  int arriba = primero_[static_cast<std::size_t>(rojo)];
-  int abajo = arriba - 1;
+// A group no nearer to the region than the nearest distance found cannot
+// hold a nearer colour; one as near may hold a lower index, so it is looked at.
+std::uint8_t CercanosEnRegion::Cercano(std::uint32_t color) const {
   const Consulta consulta(color);
   std::uint32_t mejor = ~0u;
-  auto lejos = [&](int d) { return static_cast<std::uint32_t>(d * d) > mejor >> 8; };
-  while (arriba < n || abajo >= 0) {
-    if (arriba < n) {
-      if (lejos(std::max(0, rojo_menor_[static_cast<std::size_t>(arriba)] - rojo))) {
-        arriba = n;
-      } else {
-        mejor = std::min(mejor, consulta.Clave(grupos_[static_cast<std::size_t>(arriba++)]));
-      }
-    }
-    if (abajo >= 0) {
-      if (lejos(std::max(0, rojo - rojo_mayor_[static_cast<std::size_t>(abajo)]))) {
-        abajo = -1;
-      } else {
-        mejor = std::min(mejor, consulta.Clave(grupos_[static_cast<std::size_t>(abajo--)]));
-      }
-    }
+  for (std::size_t g = 0; g < grupos_.size() && static_cast<std::uint32_t>(cerca_[g]) <= mejor >> 8; ++g) {
+    mejor = std::min(mejor, consulta.Clave(grupos_[g]));
   }
   return static_cast<std::uint8_t>(mejor);
 }

@@ -41,20 +41,37 @@ inline std::uint8_t CercanoEnGrupos(const GrupoColores* p, const GrupoColores* f
   return static_cast<std::uint8_t>(ClaveEnGrupos(p, fin, color));
 }
 
-// The nearest colour of a palette without tables made for it: the colours
-// in order of red, searched from the red of the colour asked for outwards
-// until no colour farther in red can be as near.
-class PaletaEnGrupos {
+// The palette as index << 24 | 0xRRGGBB, its last colour repeated up to a
+// whole group of 4. 1 to 256 colours.
+std::vector<std::uint32_t> ColoresDe(std::span<const ColorRGB> paleta);
+
+// A box of the RGB cube: the lowest and highest level of red, green and blue.
+struct Region {
+  std::array<int, 3> menor{255, 255, 255};
+  std::array<int, 3> mayor{0, 0, 0};
+};
+
+// Appends to `a` those of the `cuenta` colours at `de` (index << 24 |
+// 0xRRGGBB) that can be nearest somewhere in `region`, then copies of the
+// last up to a whole group of 4; gives how many there were before the
+// copies. `de` may lie in `a`.
+std::uint32_t ElegirEnRegion(const std::uint32_t* de, std::uint32_t cuenta, const Region& region,
+                             std::vector<std::uint32_t>& a);
+
+// The nearest colour of a palette to the colours of one region. Only the
+// palette colours that can be nearest somewhere in it are searched, nearest
+// to the region first, until the rest are all farther than the nearest found.
+class CercanosEnRegion {
  public:
-  // 1 to 256 colours.
-  explicit PaletaEnGrupos(std::span<const ColorRGB> paleta);
+  // `colores` as ColoresDe gives them.
+  void Elegir(std::span<const std::uint32_t> colores, const Region& region);
+  // Only for colours (0xRRGGBB) of the region last chosen.
   std::uint8_t Cercano(std::uint32_t color) const;
 
  private:
+  std::vector<std::uint32_t> lista_;
   std::vector<GrupoColores> grupos_;
-  std::vector<int> rojo_menor_;   // of each group
-  std::vector<int> rojo_mayor_;
-  std::array<int, 256> primero_;  // the first group whose highest red reaches each red
+  std::vector<int> cerca_;  // of each group's first colour, the nearest to the region
 };
 
 class BuscadorColor {

@@ -66,15 +66,24 @@ struct Niveles {
   std::array<int, 3> mayor{0, 0, 0};
   Suma total;
 
-  void Anadir(const EntradaColor& e) {
-    const Suma una = Suma::De(e);
-    total.Sumar(una);
-    for (int c = 0; c < 3; ++c) {
-      const int v = e.Canal(c);
-      por_valor[c][v].Sumar(una);
-      menor[c] = std::min(menor[c], v);
-      mayor[c] = std::max(mayor[c], v);
+  // The total and the ends are kept apart while counting: in memory beside
+  // the levels, every entry would wait for them.
+  void Anadir(std::span<const EntradaColor> entradas) {
+    Suma suma = total;
+    std::array<int, 3> bajo = menor, alto = mayor;
+    for (const EntradaColor& e : entradas) {
+      const Suma una = Suma::De(e);
+      suma.Sumar(una);
+      for (int c = 0; c < 3; ++c) {
+        const int v = e.Canal(c);
+        por_valor[c][v].Sumar(una);
+        bajo[c] = std::min(bajo[c], v);
+        alto[c] = std::max(alto[c], v);
+      }
     }
+    total = suma;
+    menor = bajo;
+    mayor = alto;
   }
   // Takes away the counts of some of the entries; the levels met stay those
   // of all, some of them now empty.
@@ -148,7 +157,7 @@ class Reserva {
 std::unique_ptr<Niveles> Contar(std::span<const EntradaColor> entradas, std::size_t inicio, std::size_t fin,
                                 Reserva& reserva) {
   std::unique_ptr<Niveles> n = reserva.Tomar();
-  for (std::size_t i = inicio; i < fin; ++i) n->Anadir(entradas[i]);
+  n->Anadir(entradas.subspan(inicio, fin - inicio));
   return n;
 }
 
@@ -206,14 +215,28 @@ std::vector<Caja> Cortar(std::span<EntradaColor> entradas, std::size_t maximo) {
 }
 
 // The k-means passes share the entries among threads in runs of this many.
-constexpr std::size_t kEntradasPorTrozo = 512;
+// The box cuts left neighbouring entries near in colour: a run's colours lie
+// in a small region, and only the palette colours that can be nearest there
+// are searched.
+constexpr std::size_t kEntradasPorTrozo = 256;
+
+Region RegionDe(std::span<const EntradaColor> entradas) {
+  Region region;
+  for (const EntradaColor& e : entradas) {
+    for (int c = 0; c < 3; ++c) {
+      region.menor[c] = std::min(region.menor[c], e.Canal(c));
+      region.mayor[c] = std::max(region.mayor[c], e.Canal(c));
+    }
+  }
+  return region;
+}
 
 // The pixel counts and sums of the entries nearest to each colour. Threads
 // take runs of entries in turn, each adding into sums of its own; the sums
 // are integers, so adding them up gives what one thread would.
 std::vector<Suma> Agrupar(std::span<const EntradaColor> entradas, const std::vector<ColorRGB>& paleta,
                           Cuadrilla& cuadrilla) {
-  const PaletaEnGrupos buscador(paleta);
+  const std::vector<std::uint32_t> colores = ColoresDe(paleta);
   const std::size_t trozos = (entradas.size() + kEntradasPorTrozo - 1) / kEntradasPorTrozo;
   const auto hilos =
       static_cast<int>(std::clamp<std::size_t>(trozos, 1, static_cast<std::size_t>(cuadrilla.Hilos())));
@@ -221,11 +244,13 @@ std::vector<Suma> Agrupar(std::span<const EntradaColor> entradas, const std::vec
   std::atomic<std::size_t> siguiente{0};
   cuadrilla.EnParalelo(hilos, [&](int hilo) {
     std::vector<Suma>& mios = grupos[static_cast<std::size_t>(hilo)];
+    CercanosEnRegion buscador;
     for (std::size_t t; (t = siguiente.fetch_add(1)) < trozos;) {
       const std::size_t desde = t * kEntradasPorTrozo;
-      for (const EntradaColor& e : entradas.subspan(desde, std::min(kEntradasPorTrozo, entradas.size() - desde))) {
-        mios[buscador.Cercano(e.clave)].Sumar(Suma::De(e));
-      }
+      const std::span<const EntradaColor> trozo =
+          entradas.subspan(desde, std::min(kEntradasPorTrozo, entradas.size() - desde));
+      buscador.Elegir(colores, RegionDe(trozo));
+      for (const EntradaColor& e : trozo) mios[buscador.Cercano(e.clave)].Sumar(Suma::De(e));
     }
   });
   for (std::size_t i = 1; i < grupos.size(); ++i) {
