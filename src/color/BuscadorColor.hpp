@@ -15,35 +15,12 @@
 #include <span>
 #include <vector>
 
+#include "color/GruposColores.hpp"
 #include "imagen/Imagen.hpp"
 
 namespace imagiro {
 
 class Cuadrilla;
-
-// Colours (index << 24 | 0xRRGGBB) laid out four at a time for a search of
-// the four at once: red and green side by side, then blue with the index
-// above it.
-struct alignas(16) GrupoColores {
-  std::int16_t rojo_verde[8];
-  std::int32_t azul_indice[4];
-};
-
-// `colores` holds a multiple of 4.
-std::vector<GrupoColores> AgruparColores(std::span<const std::uint32_t> colores);
-
-// The least of (squared distance << 8 | index) over the groups [p, fin)
-// for a colour (0xRRGGBB): its low byte is the nearest colour, the lowest
-// index on a tie.
-std::uint32_t ClaveEnGrupos(const GrupoColores* p, const GrupoColores* fin, std::uint32_t color);
-
-inline std::uint8_t CercanoEnGrupos(const GrupoColores* p, const GrupoColores* fin, std::uint32_t color) {
-  return static_cast<std::uint8_t>(ClaveEnGrupos(p, fin, color));
-}
-
-// The palette as index << 24 | 0xRRGGBB, its last colour repeated up to a
-// whole group of 4. 1 to 256 colours.
-std::vector<std::uint32_t> ColoresDe(std::span<const ColorRGB> paleta);
 
 // A box of the RGB cube: the lowest and highest level of red, green and blue.
 struct Region {
@@ -89,7 +66,7 @@ class BuscadorColor {
   // Only for colours (0xRRGGBB) of the cells used.
   std::uint8_t Cercano(std::uint32_t color) const {
     const Lista& lista = pequenas_[Celda(color)];
-    const GrupoColores* p = grupos_.data() + lista.inicio / kGrupo;
+    const GrupoColores* p = grupos_.get() + lista.inicio / kGrupo;
     return CercanoEnGrupos(p, p + (lista.cuenta + kGrupo - 1) / kGrupo, color);
   }
 
@@ -101,7 +78,7 @@ class BuscadorColor {
   // tables come zeroed from calloc, so a page of them costs memory only once
   // a list there is made.
   struct Lista {
-    std::uint32_t inicio;  // into candidatos_
+    std::uint32_t inicio;  // in colours, from the first group
     std::uint32_t cuenta;
   };
   struct LiberarTabla {
@@ -111,13 +88,12 @@ class BuscadorColor {
   static Tabla NuevaTabla(std::size_t listas);
   static Lista Elegir(const std::uint32_t* de, std::uint32_t cuenta, int r, int g, int b, int lado,
                       std::vector<std::uint32_t>& a);
-  std::vector<std::uint32_t> PrepararGrandes(std::span<const std::uint32_t> usadas, int desde, int hasta);
+  std::vector<std::uint32_t> PrepararGrandes(std::span<const std::uint32_t> colores,
+                                             std::span<const std::uint32_t> usadas, int desde, int hasta);
 
-  std::uint32_t colores_;  // the palette, at the start of candidatos_
-  Tabla grandes_;          // 16 × 16 × 16
-  Tabla pequenas_;         // 64 × 64 × 64
-  std::vector<std::uint32_t> candidatos_;  // index << 24 | 0xRRGGBB; each list by index
-  std::vector<GrupoColores> grupos_;       // candidatos_ four at a time
+  Tabla grandes_;   // 16 × 16 × 16, while the lists are made
+  Tabla pequenas_;  // 64 × 64 × 64
+  std::unique_ptr<GrupoColores[]> grupos_;  // every list, in the order of the cells
 };
 
 }  // namespace imagiro
