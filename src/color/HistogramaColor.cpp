@@ -53,12 +53,30 @@ std::int32_t Limite(const ImagenColor& imagen, int banda, int bandas) {
   return static_cast<std::int32_t>(std::int64_t{imagen.Alto()} * banda / bandas);
 }
 
-// Calls f(color) for each pixel of a band, alpha dropped.
+// Calls f(color) for each pixel of a band, alpha dropped. Neighbouring
+// pixels often add to the same count, each waiting on the one before: four
+// rows far apart are walked side by side, so that four counts go at once.
 template <typename F>
 [[gnu::always_inline]] inline void PorPixel(const ImagenColor& imagen, int banda, int bandas, const F& f) {
-  for (std::int32_t y = Limite(imagen, banda, bandas); y < Limite(imagen, banda + 1, bandas); ++y) {
+  const std::int32_t desde = Limite(imagen, banda, bandas);
+  const std::int32_t hasta = Limite(imagen, banda + 1, bandas);
+  const std::int32_t cuarto = (hasta - desde) / 4;
+  const std::int32_t ancho = imagen.Ancho();
+  for (std::int32_t y = desde; y < desde + cuarto; ++y) {
+    const std::uint32_t* a = imagen.Fila(y);
+    const std::uint32_t* b = imagen.Fila(y + cuarto);
+    const std::uint32_t* c = imagen.Fila(y + 2 * cuarto);
+    const std::uint32_t* d = imagen.Fila(y + 3 * cuarto);
+    for (std::int32_t x = 0; x < ancho; ++x) {
+      f(a[x] & 0xffffff);
+      f(b[x] & 0xffffff);
+      f(c[x] & 0xffffff);
+      f(d[x] & 0xffffff);
+    }
+  }
+  for (std::int32_t y = desde + 4 * cuarto; y < hasta; ++y) {
     const std::uint32_t* fila = imagen.Fila(y);
-    for (std::int32_t x = 0; x < imagen.Ancho(); ++x) f(fila[x] & 0xffffff);
+    for (std::int32_t x = 0; x < ancho; ++x) f(fila[x] & 0xffffff);
   }
 }
 
@@ -82,7 +100,7 @@ using Presencia = std::vector<std::uint64_t>;
 // Counts of a band in a byte a cell, each overflow of a byte written down:
 // a quarter of the fresh memory that counts of 4 bytes would take.
 struct CuentaCorta {
-  std::vector<std::uint8_t> bajas;
+  std::span<std::uint8_t> bajas;
   std::vector<std::uint32_t> desbordes;  // a cell for every 256 pixels past its byte
 
   void Contar(std::size_t celda) {
@@ -98,7 +116,8 @@ struct Juntas {
   Presencia sin_uno;
 };
 
-Juntas Juntar(const std::vector<CuentaCorta>& cuentas, const std::vector<Presencia>& marcas, Cuadrilla& cuadrilla) {
+Juntas Juntar(const std::vector<CuentaCorta>& cuentas, const std::vector<std::span<std::uint64_t>>& marcas,
+              Cuadrilla& cuadrilla) {
   Juntas j{std::vector<std::uint32_t>(cuentas[0].bajas.size()), 0, Presencia(marcas[0].size())};
   const auto n = static_cast<int>(cuentas.size());
   std::vector<std::size_t> usadas(static_cast<std::size_t>(n), 0);
@@ -112,7 +131,7 @@ Juntas Juntar(const std::vector<CuentaCorta>& cuentas, const std::vector<Presenc
     }
     for (std::size_t k = parte(j.sin_uno.size(), i); k < parte(j.sin_uno.size(), i + 1); ++k) {
       std::uint64_t bits = 0;
-      for (const Presencia& m : marcas) bits |= m[k];
+      for (const std::span<std::uint64_t> m : marcas) bits |= m[k];
       j.sin_uno[k] = bits;
     }
   });
@@ -256,13 +275,19 @@ HistogramaColor::HistogramaColor(const ImagenColor& imagen, Cuadrilla& cuadrilla
     return;
   }
   const int bandas = std::min(cuadrilla.Hilos(), kMaxBandas);
+  // The bands' counts and marks lie in one block of huge pages.
+  const std::size_t bytes_celdas = NumeroDeCeldas(kBitsCeldas);
+  const std::size_t palabras_marcas = NumeroDeCeldas(1) / 64;
+  const std::size_t por_banda = bytes_celdas + palabras_marcas * sizeof(std::uint64_t);
+  tablas_ = ReservarTabla(por_banda * static_cast<std::size_t>(bandas));
   std::vector<CuentaCorta> celdas(static_cast<std::size_t>(bandas));
-  std::vector<Presencia> sin_uno(static_cast<std::size_t>(bandas));
+  std::vector<std::span<std::uint64_t>> sin_uno(static_cast<std::size_t>(bandas));
   cuadrilla.EnParalelo(bandas, [&](int i) {
+    std::uint8_t* suyas = tablas_.get() + por_banda * static_cast<std::size_t>(i);
     CuentaCorta& mias = celdas[static_cast<std::size_t>(i)];
-    Presencia& marcas = sin_uno[static_cast<std::size_t>(i)];
-    mias.bajas.assign(NumeroDeCeldas(kBitsCeldas), 0);
-    marcas.assign(NumeroDeCeldas(1) / 64, 0);
+    mias.bajas = std::span(suyas, bytes_celdas);
+    const std::span marcas(reinterpret_cast<std::uint64_t*>(suyas + bytes_celdas), palabras_marcas);
+    sin_uno[static_cast<std::size_t>(i)] = marcas;
     PorPixel(imagen, i, bandas, [&](std::uint32_t color) {
       mias.Contar(Celda(color, kBitsCeldas));
       const std::size_t celda = Celda(color, 1);

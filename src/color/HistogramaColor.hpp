@@ -42,6 +42,8 @@ class HistogramaColor {
   std::vector<EntradaColor> entradas_;
   int bits_perdidos_ = 0;
   std::vector<std::uint32_t> celdas_;
+  // The bands' own counts, freed with the rest once the threads have ended.
+  detalle::Bloque tablas_;
 };
 
 }  // namespace imagiro

@@ -79,43 +79,58 @@ void Guardar(std::uint8_t* base, std::size_t largo) {
   }
   if (base != nullptr) ::munmap(base, largo);
 }
-}  // namespace
 
-void Liberar::operator()(std::uint8_t* p) const {
-  if (bytes != 0) {
-    Guardar(p, bytes);
-  } else {
-    std::free(p);
-  }
+std::size_t EnPaginasGrandes(std::size_t bytes) { return (bytes + kPaginaGrande - 1) / kPaginaGrande * kPaginaGrande; }
+
+// A fresh mapping of `largo` bytes, whole huge pages on a huge-page
+// boundary, so that the system can back all of it with them.
+std::uint8_t* Mapear(std::size_t largo) {
+  void* p = ::mmap(nullptr, largo + kPaginaGrande, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) throw std::bad_alloc();
+  auto* base = static_cast<std::uint8_t*>(p);
+  const std::size_t resto = reinterpret_cast<std::uintptr_t>(base) % kPaginaGrande;
+  const std::size_t delante = resto == 0 ? 0 : kPaginaGrande - resto;
+  if (delante != 0) ::munmap(base, delante);
+  ::munmap(base + delante + largo, kPaginaGrande - delante);
+  ::madvise(base + delante, largo, MADV_HUGEPAGE);
+  return base + delante;
 }
 
-Bloque Reservar(std::size_t bytes, Contenido contenido) {
-  if (bytes >= kMapeoPropio) {
-    // Whole huge pages on a huge-page boundary, so that the system can back
-    // all of it with them.
-    const std::size_t largo = (bytes + kPaginaGrande - 1) / kPaginaGrande * kPaginaGrande;
-    if (std::uint8_t* reusado = TomarGuardado(largo)) {
-      if (contenido == Contenido::Ceros) std::memset(reusado, 0, largo);
-      return Bloque(reusado, Liberar{largo});
-    }
-    void* p = ::mmap(nullptr, largo + kPaginaGrande, PROT_READ | PROT_WRITE,
-                     MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED) throw std::bad_alloc();
-    auto* base = static_cast<std::uint8_t*>(p);
-    const std::size_t resto = reinterpret_cast<std::uintptr_t>(base) % kPaginaGrande;
-    const std::size_t delante = resto == 0 ? 0 : kPaginaGrande - resto;
-    if (delante != 0) ::munmap(base, delante);
-    ::munmap(base + delante + largo, kPaginaGrande - delante);
-    ::madvise(base + delante, largo, MADV_HUGEPAGE);
-    return Bloque(base + delante, Liberar{largo});
-  }
+Bloque DelMonton(std::size_t bytes, Contenido contenido) {
   const std::size_t n = bytes == 0 ? 1 : bytes;
   void* p = contenido == Contenido::Ceros ? std::calloc(n, 1) : std::malloc(n);
   if (p == nullptr) throw std::bad_alloc();
   return Bloque(static_cast<std::uint8_t*>(p));
 }
+}  // namespace
+
+void Liberar::operator()(std::uint8_t* p) const {
+  if (bytes == 0) {
+    std::free(p);
+  } else if (guardar) {
+    Guardar(p, bytes);
+  } else {
+    ::munmap(p, bytes);
+  }
+}
+
+Bloque Reservar(std::size_t bytes, Contenido contenido) {
+  if (bytes < kMapeoPropio) return DelMonton(bytes, contenido);
+  const std::size_t largo = EnPaginasGrandes(bytes);
+  if (std::uint8_t* reusado = TomarGuardado(largo)) {
+    if (contenido == Contenido::Ceros) std::memset(reusado, 0, largo);
+    return Bloque(reusado, Liberar{largo});
+  }
+  return Bloque(Mapear(largo), Liberar{largo});
+}
 
 }  // namespace detalle
+
+detalle::Bloque ReservarTabla(std::size_t bytes) {
+  if (bytes < detalle::kMapeoPropio) return detalle::DelMonton(bytes, Contenido::Ceros);
+  const std::size_t largo = detalle::EnPaginasGrandes(bytes);
+  return detalle::Bloque(detalle::Mapear(largo), detalle::Liberar{largo, false});
+}
 
 Bitmap::Bitmap(std::int32_t ancho, std::int32_t alto, Contenido contenido) {
   ComprobarDimensiones(ancho, alto);

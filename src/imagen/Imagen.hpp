@@ -41,12 +41,19 @@ enum class Contenido { Ceros, SinIniciar };
 namespace detalle {
 struct Liberar {
   std::size_t bytes = 0;  // length of a mapping; 0 for the heap
+  bool guardar = true;    // whether a mapping is kept for the next picture
   void operator()(std::uint8_t* p) const;
 };
 using Bloque = std::unique_ptr<std::uint8_t[], Liberar>;
 // Throws std::bad_alloc.
 Bloque Reservar(std::size_t bytes, Contenido contenido);
 }  // namespace detalle
+
+// Working memory for large tables, all zero, got as pictures get theirs:
+// from 4 MiB up a mapping of its own in huge pages, which a few faults fill
+// where small pages would take one each. It goes back to the system when
+// freed. Throws std::bad_alloc.
+detalle::Bloque ReservarTabla(std::size_t bytes);
 
 class Bitmap {
  public:
