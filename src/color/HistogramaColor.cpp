@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <numeric>
 
 #include "color/Cuadrilla.hpp"
 
@@ -96,6 +97,7 @@ std::vector<std::uint32_t> Sumar(std::vector<std::vector<std::uint32_t>>& bandas
 
 // A bit per cell: whether a pixel falls in it.
 using Presencia = std::vector<std::uint64_t>;
+using Marcas = std::span<const std::uint64_t>;
 
 // Counts of a band in a byte a cell, each overflow of a byte written down:
 // a quarter of the fresh memory that counts of 4 bytes would take.
@@ -108,49 +110,51 @@ struct CuentaCorta {
   }
 };
 
-// What the bands counted, joined in one turn of the threads: the cells, how
-// many of them are used, and the marks of the colours with a bit dropped.
-struct Juntas {
-  std::vector<std::uint32_t> celdas;
-  std::size_t usadas = 0;
-  Presencia sin_uno;
-};
-
-Juntas Juntar(const std::vector<CuentaCorta>& cuentas, const std::vector<std::span<std::uint64_t>>& marcas,
-              Cuadrilla& cuadrilla) {
-  Juntas j{std::vector<std::uint32_t>(cuentas[0].bajas.size()), 0, Presencia(marcas[0].size())};
-  const auto n = static_cast<int>(cuentas.size());
-  std::vector<std::size_t> usadas(static_cast<std::size_t>(n), 0);
-  auto parte = [n](std::size_t total, int i) { return total * static_cast<std::size_t>(i) / static_cast<std::size_t>(n); };
-  cuadrilla.EnParalelo(n, [&](int i) {
-    for (std::size_t k = parte(j.celdas.size(), i); k < parte(j.celdas.size(), i + 1); ++k) {
-      std::uint32_t suma = 0;
-      for (const CuentaCorta& c : cuentas) suma += c.bajas[k];
-      j.celdas[k] = suma;
-      usadas[static_cast<std::size_t>(i)] += suma != 0;
-    }
-    for (std::size_t k = parte(j.sin_uno.size(), i); k < parte(j.sin_uno.size(), i + 1); ++k) {
-      std::uint64_t bits = 0;
-      for (const std::span<std::uint64_t> m : marcas) bits |= m[k];
-      j.sin_uno[k] = bits;
-    }
-  });
-  for (const std::size_t u : usadas) j.usadas += u;
-  for (const CuentaCorta& c : cuentas) {
-    for (const std::uint32_t celda : c.desbordes) {
-      j.usadas += j.celdas[celda] == 0;
-      j.celdas[celda] += 256;
-    }
-  }
-  return j;
+// Where part i of n of [0, total) starts.
+std::size_t Parte(std::size_t total, int i, int n) {
+  return total * static_cast<std::size_t>(i) / static_cast<std::size_t>(n);
 }
 
-std::size_t Usadas(const std::vector<std::uint32_t>& celdas) {
+// What the bands counted, joined in one turn of the threads, into `celdas`
+// and `sin_uno` (all zero): the cells, the marks of the colours with a bit
+// dropped, and the cells used in each of n parts of the cells.
+std::vector<std::size_t> Juntar(const std::vector<CuentaCorta>& cuentas, const std::vector<Marcas>& marcas,
+                                std::span<std::uint32_t> celdas, std::span<std::uint64_t> sin_uno,
+                                Cuadrilla& cuadrilla) {
+  const auto n = static_cast<int>(cuentas.size());
+  std::vector<std::size_t> usadas(static_cast<std::size_t>(n), 0);
+  cuadrilla.EnParalelo(n, [&](int i) {
+    for (std::size_t k = Parte(celdas.size(), i, n); k < Parte(celdas.size(), i + 1, n); ++k) {
+      std::uint32_t suma = 0;
+      for (const CuentaCorta& c : cuentas) suma += c.bajas[k];
+      celdas[k] = suma;
+      usadas[static_cast<std::size_t>(i)] += suma != 0;
+    }
+    for (std::size_t k = Parte(sin_uno.size(), i, n); k < Parte(sin_uno.size(), i + 1, n); ++k) {
+      std::uint64_t bits = 0;
+      for (const Marcas m : marcas) bits |= m[k];
+      sin_uno[k] = bits;
+    }
+  });
+  for (const CuentaCorta& c : cuentas) {
+    for (const std::uint32_t celda : c.desbordes) {
+      if (celdas[celda] == 0) {
+        int i = 0;
+        while (Parte(celdas.size(), i + 1, n) <= celda) ++i;
+        ++usadas[static_cast<std::size_t>(i)];
+      }
+      celdas[celda] += 256;
+    }
+  }
+  return usadas;
+}
+
+std::size_t Usadas(std::span<const std::uint32_t> celdas) {
   return static_cast<std::size_t>(std::count_if(celdas.begin(), celdas.end(), [](std::uint32_t c) { return c != 0; }));
 }
 
 // The cells of one bit more dropped: each adds up eight.
-std::vector<std::uint32_t> Plegar(const std::vector<std::uint32_t>& celdas, int perdidos) {
+std::vector<std::uint32_t> Plegar(std::span<const std::uint32_t> celdas, int perdidos) {
   std::vector<std::uint32_t> mas(NumeroDeCeldas(perdidos + 1), 0);
   for (std::size_t i = 0; i < celdas.size(); ++i) {
     if (celdas[i] != 0) mas[Celda(ColorDeCelda(i, perdidos), perdidos + 1)] += celdas[i];
@@ -158,16 +162,24 @@ std::vector<std::uint32_t> Plegar(const std::vector<std::uint32_t>& celdas, int 
   return mas;
 }
 
-std::vector<EntradaColor> EntradasDeCeldas(const std::vector<std::uint32_t>& celdas, int perdidos) {
-  std::vector<EntradaColor> entradas;
-  entradas.reserve(Usadas(celdas));
-  for (std::size_t i = 0; i < celdas.size(); ++i) {
-    if (celdas[i] != 0) entradas.push_back({ClaveDeCelda(i, perdidos), celdas[i]});
-  }
+// The entries of the cells used, by part on the threads: each part's go
+// after those of the parts before it. `usadas`: the cells used in each part.
+std::vector<EntradaColor> EntradasDeCeldas(std::span<const std::uint32_t> celdas, int perdidos,
+                                           const std::vector<std::size_t>& usadas, Cuadrilla& cuadrilla) {
+  const auto n = static_cast<int>(usadas.size());
+  std::vector<std::size_t> antes(usadas.size() + 1, 0);
+  for (std::size_t i = 0; i < usadas.size(); ++i) antes[i + 1] = antes[i] + usadas[i];
+  std::vector<EntradaColor> entradas(antes.back());
+  cuadrilla.EnParalelo(n, [&](int i) {
+    EntradaColor* e = entradas.data() + antes[static_cast<std::size_t>(i)];
+    for (std::size_t k = Parte(celdas.size(), i, n); k < Parte(celdas.size(), i + 1, n); ++k) {
+      if (celdas[k] != 0) *e++ = {ClaveDeCelda(k, perdidos), celdas[k]};
+    }
+  });
   return entradas;
 }
 
-std::size_t Contadas(const Presencia& p) {
+std::size_t Contadas(Marcas p) {
   std::size_t n = 0;
   for (const std::uint64_t w : p) n += static_cast<std::size_t>(std::popcount(w));
   return n;
@@ -190,7 +202,7 @@ Presencia Exactos(const ImagenColor& imagen, int bandas, Cuadrilla& cuadrilla) {
 // Adds each pixel of a band to the count of its cell's place among the cells
 // present: its rank in the bits.
 [[gnu::always_inline]] inline void ContarBanda(const ImagenColor& imagen, int banda, int bandas,
-                                               const Presencia& presencia, const std::vector<std::uint32_t>& antes,
+                                               Marcas presencia, const std::vector<std::uint32_t>& antes,
                                                int perdidos, std::vector<std::uint32_t>& cuentas) {
   PorPixel(imagen, banda, bandas, [&](std::uint32_t color) {
     const std::size_t celda = Celda(color, perdidos);
@@ -202,7 +214,7 @@ Presencia Exactos(const ImagenColor& imagen, int bandas, Cuadrilla& cuadrilla) {
 #if defined(__x86_64__)
 // The same with the processor's bit count, where it has one.
 __attribute__((target("popcnt"))) void ContarBandaPopcnt(const ImagenColor& imagen, int banda, int bandas,
-                                                         const Presencia& presencia,
+                                                         Marcas presencia,
                                                          const std::vector<std::uint32_t>& antes, int perdidos,
                                                          std::vector<std::uint32_t>& cuentas) {
   ContarBanda(imagen, banda, bandas, presencia, antes, perdidos, cuentas);
@@ -215,7 +227,7 @@ bool ConPopcnt() {
 #endif
 
 // Counts the pixels of each cell present.
-std::vector<EntradaColor> ContarPresentes(const ImagenColor& imagen, const Presencia& presencia, int perdidos,
+std::vector<EntradaColor> ContarPresentes(const ImagenColor& imagen, Marcas presencia, int perdidos,
                                          int bandas, Cuadrilla& cuadrilla) {
   std::vector<std::uint32_t> antes(presencia.size());
   std::uint32_t total = 0;
@@ -261,7 +273,8 @@ void HistogramaColor::ContarPocos(const ImagenColor& imagen) {
     entradas_.push_back({colores[i], static_cast<std::uint32_t>(fin - i)});
     i = fin;
   }
-  celdas_.assign(NumeroDeCeldas(kBitsCeldas), 0);
+  tablas_ = ReservarTabla(NumeroDeCeldas(kBitsCeldas) * sizeof(std::uint32_t));
+  celdas_ = std::span(reinterpret_cast<std::uint32_t*>(tablas_.get()), NumeroDeCeldas(kBitsCeldas));
   for (const EntradaColor& e : entradas_) celdas_[Celda(e.clave, kBitsCeldas)] += e.cuenta;
 }
 
@@ -275,18 +288,22 @@ HistogramaColor::HistogramaColor(const ImagenColor& imagen, Cuadrilla& cuadrilla
     return;
   }
   const int bandas = std::min(cuadrilla.Hilos(), kMaxBandas);
-  // The bands' counts and marks lie in one block of huge pages.
-  const std::size_t bytes_celdas = NumeroDeCeldas(kBitsCeldas);
+  // The bands' counts and marks, then the cells and marks they add up to,
+  // lie in one block of huge pages.
+  const std::size_t celdas = NumeroDeCeldas(kBitsCeldas);
   const std::size_t palabras_marcas = NumeroDeCeldas(1) / 64;
-  const std::size_t por_banda = bytes_celdas + palabras_marcas * sizeof(std::uint64_t);
-  tablas_ = ReservarTabla(por_banda * static_cast<std::size_t>(bandas));
-  std::vector<CuentaCorta> celdas(static_cast<std::size_t>(bandas));
-  std::vector<std::span<std::uint64_t>> sin_uno(static_cast<std::size_t>(bandas));
+  const std::size_t por_banda = celdas + palabras_marcas * sizeof(std::uint64_t);
+  const std::size_t bytes_bandas = por_banda * static_cast<std::size_t>(bandas);
+  tablas_ = ReservarTabla(bytes_bandas + celdas * sizeof(std::uint32_t) + palabras_marcas * sizeof(std::uint64_t));
+  celdas_ = std::span(reinterpret_cast<std::uint32_t*>(tablas_.get() + bytes_bandas), celdas);
+  const std::span con_uno(reinterpret_cast<std::uint64_t*>(celdas_.data() + celdas), palabras_marcas);
+  std::vector<CuentaCorta> cuentas(static_cast<std::size_t>(bandas));
+  std::vector<Marcas> sin_uno(static_cast<std::size_t>(bandas));
   cuadrilla.EnParalelo(bandas, [&](int i) {
     std::uint8_t* suyas = tablas_.get() + por_banda * static_cast<std::size_t>(i);
-    CuentaCorta& mias = celdas[static_cast<std::size_t>(i)];
-    mias.bajas = std::span(suyas, bytes_celdas);
-    const std::span marcas(reinterpret_cast<std::uint64_t*>(suyas + bytes_celdas), palabras_marcas);
+    CuentaCorta& mias = cuentas[static_cast<std::size_t>(i)];
+    mias.bajas = std::span(suyas, celdas);
+    const std::span marcas(reinterpret_cast<std::uint64_t*>(suyas + celdas), palabras_marcas);
     sin_uno[static_cast<std::size_t>(i)] = marcas;
     PorPixel(imagen, i, bandas, [&](std::uint32_t color) {
       mias.Contar(Celda(color, kBitsCeldas));
@@ -294,22 +311,19 @@ HistogramaColor::HistogramaColor(const ImagenColor& imagen, Cuadrilla& cuadrilla
       marcas[celda >> 6] |= std::uint64_t{1} << (celda & 63);
     });
   });
-  Juntas juntas = Juntar(celdas, sin_uno, cuadrilla);
-  celdas.clear();
-  sin_uno.clear();
-  celdas_ = std::move(juntas.celdas);
+  const std::vector<std::size_t> usadas = Juntar(cuentas, sin_uno, celdas_, con_uno, cuadrilla);
+  cuentas.clear();
 
-  if (juntas.usadas > kMaxColores) {
+  if (std::accumulate(usadas.begin(), usadas.end(), std::size_t{0}) > kMaxColores) {
     bits_perdidos_ = kBitsCeldas + 1;
     std::vector<std::uint32_t> plegadas = Plegar(celdas_, kBitsCeldas);
     while (Usadas(plegadas) > kMaxColores) plegadas = Plegar(plegadas, bits_perdidos_++);
-    entradas_ = EntradasDeCeldas(plegadas, bits_perdidos_);
+    entradas_ = EntradasDeCeldas(plegadas, bits_perdidos_, {Usadas(plegadas)}, cuadrilla);
     return;
   }
-  const Presencia con_uno = std::move(juntas.sin_uno);
   if (Contadas(con_uno) > kMaxColores) {
     bits_perdidos_ = kBitsCeldas;
-    entradas_ = EntradasDeCeldas(celdas_, kBitsCeldas);
+    entradas_ = EntradasDeCeldas(celdas_, kBitsCeldas, usadas, cuadrilla);
     return;
   }
   const Presencia exactos = Exactos(imagen, bandas, cuadrilla);

@@ -41,9 +41,10 @@ class HistogramaColor {
 
   std::vector<EntradaColor> entradas_;
   int bits_perdidos_ = 0;
-  std::vector<std::uint32_t> celdas_;
-  // The bands' own counts, freed with the rest once the threads have ended.
+  // The tables counted in, the cells among them, freed once the threads
+  // have ended.
   detalle::Bloque tablas_;
+  std::span<std::uint32_t> celdas_;
 };
 
 }  // namespace imagiro
