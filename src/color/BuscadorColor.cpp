@@ -105,10 +105,17 @@ BuscadorColor::Lista BuscadorColor::Elegir(const std::uint32_t* de, std::uint32_
   return {inicio, ElegirEnRegion(de, cuenta, region, a)};
 }
 
-BuscadorColor::Tabla BuscadorColor::NuevaTabla(std::size_t listas) {
-  void* p = std::calloc(listas, sizeof(Lista));
+template <typename T>
+BuscadorColor::Tabla<T> BuscadorColor::NuevaTabla(std::size_t n) {
+  void* p = std::calloc(n, sizeof(T));
   if (p == nullptr) throw std::bad_alloc();
-  return Tabla(static_cast<Lista*>(p));
+  return Tabla<T>(static_cast<T*>(p));
+}
+
+// A list of `colores`, in its run's places, in 4 bytes.
+std::uint32_t BuscadorColor::Empaquetar(const Lista& lista, const std::vector<std::uint32_t>& colores) {
+  if (lista.cuenta == 1) return kUnica | colores[lista.inicio] >> 24;
+  return lista.inicio / kGrupo | ((lista.cuenta + kGrupo - 1) / kGrupo - 1) << kGruposDesde;
 }
 
 // The lists of large cells [desde, hasta) that hold a small cell used, and
@@ -129,9 +136,9 @@ std::vector<std::uint32_t> BuscadorColor::PrepararGrandes(std::span<const std::u
       const Lista& arriba = grandes_[grande];
       const int r = static_cast<int>(celda >> 12) * 4, g = static_cast<int>((celda >> 6) & 63) * 4;
       const int b = static_cast<int>(celda & 63) * 4;
-      pequenas_[celda] = arriba.cuenta <= kGrupo
-                             ? arriba
-                             : Elegir(propia.data() + arriba.inicio, arriba.cuenta, r, g, b, 4, propia);
+      pequenas_[celda] = Empaquetar(
+          arriba.cuenta <= kGrupo ? arriba : Elegir(propia.data() + arriba.inicio, arriba.cuenta, r, g, b, 4, propia),
+          propia);
     }
   }
   return propia;
@@ -142,7 +149,7 @@ std::vector<std::uint32_t> BuscadorColor::PrepararGrandes(std::span<const std::u
 // in the order of the cells, and its places moved to match.
 BuscadorColor::BuscadorColor(std::span<const ColorRGB> paleta, std::span<const std::uint32_t> usadas,
                              Cuadrilla& cuadrilla)
-    : grandes_(NuevaTabla(kGrandes)), pequenas_(NuevaTabla(kCeldas)) {
+    : grandes_(NuevaTabla<Lista>(kGrandes)), pequenas_(NuevaTabla<std::uint32_t>(kCeldas)) {
   assert(usadas.size() == kCeldas);
   const std::vector<std::uint32_t> colores = ColoresDe(paleta);
   constexpr int kGrandesPorTrozo = 8;
@@ -157,6 +164,7 @@ BuscadorColor::BuscadorColor(std::span<const ColorRGB> paleta, std::span<const s
   });
   std::vector<std::uint32_t> base(kTrozos + 1, 0);
   for (std::size_t t = 0; t < kTrozos; ++t) base[t + 1] = base[t] + static_cast<std::uint32_t>(trozos[t].size());
+  assert(base[kTrozos] / kGrupo <= kPrimerGrupo);
   grupos_.reset(new GrupoColores[base[kTrozos] / kGrupo]);
   siguiente = 0;
   cuadrilla.EnParalelo(cuadrilla.Hilos(), [&](int) {
@@ -166,8 +174,8 @@ BuscadorColor::BuscadorColor(std::span<const ColorRGB> paleta, std::span<const s
       for (int grande = t * kGrandesPorTrozo; grande < (t + 1) * kGrandesPorTrozo; ++grande) {
         if (grandes_[grande].cuenta == 0) continue;
         for (int i = 0; i < 64; ++i) {
-          Lista& pequena = pequenas_[Pequena(grande, i)];
-          if (pequena.cuenta != 0) pequena.inicio += base[u];
+          const std::size_t celda = Pequena(grande, i);
+          if (usadas[celda] != 0 && (pequenas_[celda] & kUnica) == 0) pequenas_[celda] += base[u] / kGrupo;
         }
       }
     }

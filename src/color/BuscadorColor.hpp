@@ -65,12 +65,19 @@ class BuscadorColor {
 
   // Only for colours (0xRRGGBB) of the cells used.
   std::uint8_t Cercano(std::uint32_t color) const {
-    const Lista& lista = pequenas_[Celda(color)];
-    const GrupoColores* p = grupos_.get() + lista.inicio / kGrupo;
-    return CercanoEnGrupos(p, p + (lista.cuenta + kGrupo - 1) / kGrupo, color);
+    const std::uint32_t lista = pequenas_[Celda(color)];
+    if ((lista & kUnica) != 0) return static_cast<std::uint8_t>(lista);
+    const GrupoColores* p = grupos_.get() + (lista & kPrimerGrupo);
+    return CercanoEnGrupos(p, p + 1 + (lista >> kGruposDesde), color);
   }
 
  private:
+  // A small cell's list in 4 bytes: kUnica and the index of its one colour,
+  // or its first group and, from bit kGruposDesde, how many more it has
+  // (lists hold at most 256 colours, and all of them fewer than 2^25 groups).
+  static constexpr std::uint32_t kUnica = 1u << 31;
+  static constexpr int kGruposDesde = 25;
+  static constexpr std::uint32_t kPrimerGrupo = (1u << kGruposDesde) - 1;
   // Lists start at a whole group of 4 candidates and are filled up to one
   // with copies of their last colour, which cannot change the nearest.
   static constexpr std::uint32_t kGrupo = 4;
@@ -82,17 +89,20 @@ class BuscadorColor {
     std::uint32_t cuenta;
   };
   struct LiberarTabla {
-    void operator()(Lista* p) const { std::free(p); }
+    void operator()(void* p) const { std::free(p); }
   };
-  using Tabla = std::unique_ptr<Lista[], LiberarTabla>;
-  static Tabla NuevaTabla(std::size_t listas);
+  template <typename T>
+  using Tabla = std::unique_ptr<T[], LiberarTabla>;
+  template <typename T>
+  static Tabla<T> NuevaTabla(std::size_t n);
+  static std::uint32_t Empaquetar(const Lista& lista, const std::vector<std::uint32_t>& colores);
   static Lista Elegir(const std::uint32_t* de, std::uint32_t cuenta, int r, int g, int b, int lado,
                       std::vector<std::uint32_t>& a);
   std::vector<std::uint32_t> PrepararGrandes(std::span<const std::uint32_t> colores,
                                              std::span<const std::uint32_t> usadas, int desde, int hasta);
 
-  Tabla grandes_;   // 16 × 16 × 16, while the lists are made
-  Tabla pequenas_;  // 64 × 64 × 64
+  Tabla<Lista> grandes_;            // 16 × 16 × 16, while the lists are made
+  Tabla<std::uint32_t> pequenas_;  // 64 × 64 × 64
   std::unique_ptr<GrupoColores[]> grupos_;  // every list, in the order of the cells
 };
 
