@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <cassert>
 #include <numeric>
 
 #include "color/Cuadrilla.hpp"
@@ -162,21 +163,21 @@ std::vector<std::uint32_t> Plegar(std::span<const std::uint32_t> celdas, int per
   return mas;
 }
 
-// The entries of the cells used, by part on the threads: each part's go
-// after those of the parts before it. `usadas`: the cells used in each part.
-std::vector<EntradaColor> EntradasDeCeldas(std::span<const std::uint32_t> celdas, int perdidos,
-                                           const std::vector<std::size_t>& usadas, Cuadrilla& cuadrilla) {
+// The entries of the cells used, into `entradas` (as many as are used), by
+// part on the threads: each part's go after those of the parts before it.
+// `usadas`: the cells used in each part.
+void EntradasDeCeldas(std::span<const std::uint32_t> celdas, int perdidos, const std::vector<std::size_t>& usadas,
+                      std::span<EntradaColor> entradas, Cuadrilla& cuadrilla) {
   const auto n = static_cast<int>(usadas.size());
   std::vector<std::size_t> antes(usadas.size() + 1, 0);
   for (std::size_t i = 0; i < usadas.size(); ++i) antes[i + 1] = antes[i] + usadas[i];
-  std::vector<EntradaColor> entradas(antes.back());
+  assert(antes.back() == entradas.size());
   cuadrilla.EnParalelo(n, [&](int i) {
     EntradaColor* e = entradas.data() + antes[static_cast<std::size_t>(i)];
     for (std::size_t k = Parte(celdas.size(), i, n); k < Parte(celdas.size(), i + 1, n); ++k) {
       if (celdas[k] != 0) *e++ = {ClaveDeCelda(k, perdidos), celdas[k]};
     }
   });
-  return entradas;
 }
 
 std::size_t Contadas(Marcas p) {
@@ -270,11 +271,12 @@ void HistogramaColor::ContarPocos(const ImagenColor& imagen) {
   for (std::size_t i = 0; i < colores.size();) {
     std::size_t fin = i + 1;
     while (fin < colores.size() && colores[fin] == colores[i]) ++fin;
-    entradas_.push_back({colores[i], static_cast<std::uint32_t>(fin - i)});
+    lista_.push_back({colores[i], static_cast<std::uint32_t>(fin - i)});
     i = fin;
   }
   tablas_ = ReservarTabla(NumeroDeCeldas(kBitsCeldas) * sizeof(std::uint32_t));
   celdas_ = std::span(reinterpret_cast<std::uint32_t*>(tablas_.get()), NumeroDeCeldas(kBitsCeldas));
+  entradas_ = lista_;
   for (const EntradaColor& e : entradas_) celdas_[Celda(e.clave, kBitsCeldas)] += e.cuenta;
 }
 
@@ -289,12 +291,14 @@ HistogramaColor::HistogramaColor(const ImagenColor& imagen, Cuadrilla& cuadrilla
   }
   const int bandas = std::min(cuadrilla.Hilos(), kMaxBandas);
   // The bands' counts and marks, then the cells and marks they add up to,
-  // lie in one block of huge pages.
+  // and room for as many entries as the cells can give, lie in one block of
+  // huge pages.
   const std::size_t celdas = NumeroDeCeldas(kBitsCeldas);
   const std::size_t palabras_marcas = NumeroDeCeldas(1) / 64;
   const std::size_t por_banda = celdas + palabras_marcas * sizeof(std::uint64_t);
   const std::size_t bytes_bandas = por_banda * static_cast<std::size_t>(bandas);
-  tablas_ = ReservarTabla(bytes_bandas + celdas * sizeof(std::uint32_t) + palabras_marcas * sizeof(std::uint64_t));
+  tablas_ = ReservarTabla(bytes_bandas + celdas * sizeof(std::uint32_t) + palabras_marcas * sizeof(std::uint64_t) +
+                          kMaxColores * sizeof(EntradaColor));
   celdas_ = std::span(reinterpret_cast<std::uint32_t*>(tablas_.get() + bytes_bandas), celdas);
   const std::span con_uno(reinterpret_cast<std::uint64_t*>(celdas_.data() + celdas), palabras_marcas);
   std::vector<CuentaCorta> cuentas(static_cast<std::size_t>(bandas));
@@ -314,25 +318,30 @@ HistogramaColor::HistogramaColor(const ImagenColor& imagen, Cuadrilla& cuadrilla
   const std::vector<std::size_t> usadas = Juntar(cuentas, sin_uno, celdas_, con_uno, cuadrilla);
   cuentas.clear();
 
-  if (std::accumulate(usadas.begin(), usadas.end(), std::size_t{0}) > kMaxColores) {
+  const std::size_t cuantas = std::accumulate(usadas.begin(), usadas.end(), std::size_t{0});
+  if (cuantas > kMaxColores) {
     bits_perdidos_ = kBitsCeldas + 1;
     std::vector<std::uint32_t> plegadas = Plegar(celdas_, kBitsCeldas);
     while (Usadas(plegadas) > kMaxColores) plegadas = Plegar(plegadas, bits_perdidos_++);
-    entradas_ = EntradasDeCeldas(plegadas, bits_perdidos_, {Usadas(plegadas)}, cuadrilla);
+    lista_.resize(Usadas(plegadas));
+    entradas_ = lista_;
+    EntradasDeCeldas(plegadas, bits_perdidos_, {lista_.size()}, entradas_, cuadrilla);
     return;
   }
   if (Contadas(con_uno) > kMaxColores) {
     bits_perdidos_ = kBitsCeldas;
-    entradas_ = EntradasDeCeldas(celdas_, kBitsCeldas, usadas, cuadrilla);
+    entradas_ = std::span(reinterpret_cast<EntradaColor*>(con_uno.data() + palabras_marcas), cuantas);
+    EntradasDeCeldas(celdas_, kBitsCeldas, usadas, entradas_, cuadrilla);
     return;
   }
   const Presencia exactos = Exactos(imagen, bandas, cuadrilla);
   if (Contadas(exactos) <= kMaxColores) {
-    entradas_ = ContarPresentes(imagen, exactos, 0, bandas, cuadrilla);
+    lista_ = ContarPresentes(imagen, exactos, 0, bandas, cuadrilla);
   } else {
     bits_perdidos_ = 1;
-    entradas_ = ContarPresentes(imagen, con_uno, 1, bandas, cuadrilla);
+    lista_ = ContarPresentes(imagen, con_uno, 1, bandas, cuadrilla);
   }
+  entradas_ = lista_;
 }
 
 }  // namespace imagiro

@@ -39,7 +39,8 @@ class HistogramaColor {
  private:
   void ContarPocos(const ImagenColor& imagen);
 
-  std::vector<EntradaColor> entradas_;
+  std::span<EntradaColor> entradas_;  // in lista_ or in tablas_
+  std::vector<EntradaColor> lista_;
   int bits_perdidos_ = 0;
   // The tables counted in, the cells among them, freed once the threads
   // have ended.
