@@ -5,7 +5,7 @@
 
 namespace imagiro {
 
-Cuadrilla::Cuadrilla(int hilos) {
+Cuadrilla::Cuadrilla(int hilos) : buzones_(std::make_unique<Buzon[]>(static_cast<std::size_t>(std::max(1, hilos)))) {
   otros_.reserve(static_cast<std::size_t>(std::max(0, hilos - 1)));
   for (int yo = 1; yo < hilos; ++yo) {
     try {
@@ -17,37 +17,36 @@ Cuadrilla::Cuadrilla(int hilos) {
 }
 
 Cuadrilla::~Cuadrilla() {
-  {
-    const std::lock_guard<std::mutex> l(m_);
-    fin_ = true;
+  fin_.store(true);
+  for (std::size_t yo = 1; yo <= otros_.size(); ++yo) {
+    buzones_[yo].turno.fetch_add(1);
+    buzones_[yo].turno.notify_one();
   }
-  hay_turno_.notify_all();
   for (std::thread& t : otros_) t.join();
 }
 
+// The job is written before the turns that announce it, and not touched
+// again until every thread asked has finished it.
 void Cuadrilla::Repartir(int n, const std::function<void(int)>& trabajo) {
   n = std::clamp(n, 1, Hilos());
   if (n == 1) {
     trabajo(0);
     return;
   }
-  {
-    const std::lock_guard<std::mutex> l(m_);
-    trabajo_ = &trabajo;
-    pedidos_ = n;
-    pendientes_ = n - 1;
-    fallos_.assign(static_cast<std::size_t>(n), nullptr);
-    ++turno_;
+  trabajo_ = &trabajo;
+  fallos_.assign(static_cast<std::size_t>(n), nullptr);
+  pendientes_.store(n - 1);
+  for (int yo = 1; yo < n; ++yo) {
+    buzones_[static_cast<std::size_t>(yo)].turno.fetch_add(1);
+    buzones_[static_cast<std::size_t>(yo)].turno.notify_one();
   }
-  hay_turno_.notify_all();
   std::exception_ptr mio;
   try {
     trabajo(0);
   } catch (...) {
     mio = std::current_exception();
   }
-  std::unique_lock<std::mutex> l(m_);
-  terminado_.wait(l, [this] { return pendientes_ == 0; });
+  for (int quedan; (quedan = pendientes_.load()) != 0;) pendientes_.wait(quedan);
   trabajo_ = nullptr;
   if (mio) std::rethrow_exception(mio);
   for (const std::exception_ptr& f : fallos_) {
@@ -55,27 +54,21 @@ void Cuadrilla::Repartir(int n, const std::function<void(int)>& trabajo) {
   }
 }
 
-// A turn ends only once every thread it asks for has run, so none of those
-// misses it; the others may.
 void Cuadrilla::Trabajar(int yo) {
-  std::uint64_t visto = 0;
-  std::unique_lock<std::mutex> l(m_);
+  std::atomic<std::uint32_t>& turno = buzones_[static_cast<std::size_t>(yo)].turno;
+  std::uint32_t visto = 0;
   for (;;) {
-    hay_turno_.wait(l, [&] { return fin_ || turno_ != visto; });
-    if (fin_) return;
-    visto = turno_;
-    if (yo >= pedidos_) continue;
-    const std::function<void(int)>& trabajo = *trabajo_;
-    l.unlock();
+    turno.wait(visto);
+    visto = turno.load();
+    if (fin_.load()) return;
     std::exception_ptr fallo;
     try {
-      trabajo(yo);
+      (*trabajo_)(yo);
     } catch (...) {
       fallo = std::current_exception();
     }
-    l.lock();
     fallos_[static_cast<std::size_t>(yo)] = fallo;
-    if (--pendientes_ == 0) terminado_.notify_one();
+    if (pendientes_.fetch_sub(1) == 1) pendientes_.notify_one();
   }
 }
 

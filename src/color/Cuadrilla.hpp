@@ -2,11 +2,11 @@
 // joined when the job ends.
 #pragma once
 
-#include <condition_variable>
+#include <atomic>
 #include <cstdint>
 #include <exception>
 #include <functional>
-#include <mutex>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -31,17 +31,20 @@ class Cuadrilla {
   }
 
  private:
+  // Each thread waits on a turn number of its own: a turn wakes only the
+  // threads it asks for, with one call each, and none of them waits on a
+  // lock to start.
+  struct alignas(64) Buzon {
+    std::atomic<std::uint32_t> turno{0};
+  };
+
   void Repartir(int n, const std::function<void(int)>& trabajo);
   void Trabajar(int yo);
 
-  std::mutex m_;
-  std::condition_variable hay_turno_;
-  std::condition_variable terminado_;
+  std::unique_ptr<Buzon[]> buzones_;  // by thread, 1 to Hilos() - 1
   const std::function<void(int)>* trabajo_ = nullptr;
-  int pedidos_ = 0;
-  int pendientes_ = 0;
-  std::uint64_t turno_ = 0;
-  bool fin_ = false;
+  std::atomic<int> pendientes_{0};
+  std::atomic<bool> fin_{false};
   std::vector<std::exception_ptr> fallos_;
   std::vector<std::thread> otros_;
 };
