@@ -35,7 +35,11 @@ void Convertir(const std::string& origen, const std::string& destino,
   if (hacia != Formato::QIM && hacia != Formato::PCX && hacia != Formato::PIC) {
     throw EImagenNoValida("no se pueden escribir ficheros " + std::string(NombreDeFormato(hacia)));
   }
-  const Bitmap bitmap = Indexada(codec::Leer(desde, origen).imagen);
+  codec::Picture imagen = codec::Leer(desde, origen).imagen;
+  if (hacia == Formato::QIM) {
+    if (const auto* color = std::get_if<ImagenColor>(&imagen)) return codec::qim::EscribirCuantizada(destino, *color);
+  }
+  const Bitmap bitmap = Indexada(std::move(imagen));
   switch (hacia) {
     case Formato::PCX: codec::pcx::Escribir(destino, bitmap); break;
     case Formato::PIC: codec::pic::Escribir(destino, bitmap, OpcionesPIC(opciones)); break;

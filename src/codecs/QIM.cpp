@@ -1,8 +1,10 @@
 #include "codecs/QIM.hpp"
 
 #include <algorithm>
+#include <optional>
 
 #include "codecs/BytesPaleta.hpp"
+#include "color/Cuantizador.hpp"
 #include "runtime/Bytes.hpp"
 #include "runtime/Errores.hpp"
 
@@ -141,6 +143,27 @@ void Escribir(const std::string& destino, const Bitmap& bitmap, std::uint8_t bit
     if (progreso) progreso(y + 1);
   }
   escritor.Terminar();
+}
+
+// Rows mapped are written once they reach about this size.
+constexpr std::size_t kEscrituraCuantizada = 256u << 10;
+
+void EscribirCuantizada(const std::string& destino, const ImagenColor& imagen, const Progreso& progreso) {
+  std::optional<Escritor> escritor;
+  std::int32_t escritas = 0;
+  const std::int32_t por_escritura = static_cast<std::int32_t>(
+      std::max<std::size_t>(1, kEscrituraCuantizada / std::max<std::size_t>(1, static_cast<std::size_t>(imagen.Ancho()))));
+  auto escribir_hasta = [&](const Bitmap& b, std::int32_t filas) {
+    if (!escritor) escritor.emplace(destino, b.Ancho(), b.Alto(), 8, b.PaletaAdjunta());
+    if (filas > escritas) escritor->EscribirFilas(b.Fila(escritas), filas - escritas, b.Paso());
+    escritas = filas;
+  };
+  const Bitmap bitmap = Cuantizar(imagen, [&](const Bitmap& b, std::int32_t filas) {
+    if (progreso) progreso(filas);
+    if (filas - escritas >= por_escritura || filas == b.Alto()) escribir_hasta(b, filas);
+  });
+  escribir_hasta(bitmap, bitmap.Alto());
+  escritor->Terminar();
 }
 
 }  // namespace imagiro::codec::qim

@@ -88,4 +88,9 @@ class Escritor {
 void Escribir(const std::string& destino, const Bitmap& bitmap, std::uint8_t bits_por_pixel = 8,
               const Progreso& progreso = {});
 
+// A true-colour picture reduced to 256 colours as Cuantizar does, written
+// as an 8-bit QIM file, `progreso` after each row mapped. Rows go to the
+// file as soon as they are mapped, while the other threads map the next.
+void EscribirCuantizada(const std::string& destino, const ImagenColor& imagen, const Progreso& progreso = {});
+
 }  // namespace imagiro::codec::qim

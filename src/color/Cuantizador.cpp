@@ -130,12 +130,12 @@ void Mapear(const ImagenColor& imagen, const Cercano& cercano, Bitmap& bitmap, C
       if (hilo != 0 || !avance) continue;
       while (informadas < alto &&
              hecho[static_cast<std::size_t>(informadas / filas_por_bloque)].load(std::memory_order_acquire)) {
-        avance(++informadas);
+        avance(bitmap, ++informadas);
       }
     }
   });
   if (avance) {
-    while (informadas < alto) avance(++informadas);
+    while (informadas < alto) avance(bitmap, ++informadas);
   }
 }
 

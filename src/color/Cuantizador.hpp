@@ -8,8 +8,9 @@
 
 namespace imagiro {
 
-// Called after each row is mapped, with the number of rows done so far.
-using AvanceFilas = std::function<void(std::int32_t filas)>;
+// Called after each row is mapped, with the picture (its palette attached,
+// its first `filas` rows mapped) and the number of rows done so far.
+using AvanceFilas = std::function<void(const Bitmap& bitmap, std::int32_t filas)>;
 
 // The picture as palette indices, same size, alpha ignored. With at most 256
 // distinct colours the palette holds exactly those, sorted by RGB value; with

@@ -15,18 +15,19 @@ void BMPaQIM(const std::string& destino) {
   porciento().Visible(true);
   // The step first, whatever the depth: 0 rows is an arithmetic error.
   const codec::Progreso avance = ProgresoEnIndicador(g.alto);
-  Bitmap bitmap;
   if (g.bits > 8) {
     // True colour is reduced to a palette, exact up to 256 colours; the
     // gauge runs while the pixels are mapped.
     std::optional<ImagenColor> prestado = TomarPrestado(g.ancho, g.alto);
-    bitmap = CuantizarConIndicador(prestado ? std::move(*prestado) : codec::bmp::DecodificarColor(e.fuente, g, {}));
+    const ImagenColor imagen = prestado ? std::move(*prestado) : codec::bmp::DecodificarColor(e.fuente, g, {});
+    e.fuente.Cerrar();
+    QIMCuantizadoConIndicador(destino, imagen);
   } else {
     e.TablaColoresBMP = codec::bmp::LeerTablaColores(e.fuente, e.CabeceraBMP, g);
-    bitmap = codec::bmp::DecodificarIndexada(e.fuente, g, e.TablaColoresBMP, avance);
+    const Bitmap bitmap = codec::bmp::DecodificarIndexada(e.fuente, g, e.TablaColoresBMP, avance);
+    e.fuente.Cerrar();
+    codec::qim::Escribir(destino, bitmap);
   }
-  e.fuente.Cerrar();
-  codec::qim::Escribir(destino, bitmap);
   porciento().Visible(false);
 }
 

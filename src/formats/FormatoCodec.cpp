@@ -16,9 +16,12 @@ void Listar(const codec::Listado& listado) {
   for (const codec::Campo& campo : listado) info().Agregar(campo.Linea());
 }
 
-Bitmap AIndexada(codec::Picture imagen) {
-  if (auto* color = std::get_if<ImagenColor>(&imagen)) return CuantizarConIndicador(*color);
-  return std::move(std::get<Bitmap>(imagen));
+void EscribirQIM(const std::string& destino, const codec::Picture& imagen) {
+  if (const auto* color = std::get_if<ImagenColor>(&imagen)) {
+    QIMCuantizadoConIndicador(destino, *color);
+  } else {
+    codec::qim::Escribir(destino, std::get<Bitmap>(imagen));
+  }
 }
 
 }  // namespace imagiro::formato_codec

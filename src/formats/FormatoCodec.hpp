@@ -27,8 +27,9 @@ void Abrir(Archivo& fuente, const std::string& nombre);
 // The listing into the information window.
 void Listar(const codec::Listado& listado);
 
-// A palette picture as it is; true colour through the colour reducer.
-Bitmap AIndexada(codec::Picture imagen);
+// A picture written as QIM: a palette picture as it is, true colour through
+// the colour reducer with the gauge.
+void EscribirQIM(const std::string& destino, const codec::Picture& imagen);
 
 // Load entry: the file's header and identity kept in `carga`, its picture
 // drawn.
@@ -56,9 +57,11 @@ void AQIM(const std::string& nombre, const Carga& carga, Formato formato, const 
   Origen origen(fuente);
   fuente.Cerrar();
   porciento().Visible(true);
-  std::optional<ImagenColor> prestado = TomarPrestado(origen.Ancho(), origen.Alto());
-  codec::qim::Escribir(destino, prestado ? CuantizarConIndicador(*prestado)
-                                         : AIndexada(origen.Decodificar(ProgresoEnIndicador(origen.Alto()))));
+  if (std::optional<ImagenColor> prestado = TomarPrestado(origen.Ancho(), origen.Alto())) {
+    QIMCuantizadoConIndicador(destino, *prestado);
+  } else {
+    EscribirQIM(destino, origen.Decodificar(ProgresoEnIndicador(origen.Alto())));
+  }
   porciento().Visible(false);
 }
 

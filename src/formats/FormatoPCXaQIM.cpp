@@ -54,9 +54,8 @@ void ColorAQIM(const std::string& destino) {
       estado().decodificador->Colores(imagen->Fila(y), imagen->Ancho());
     }
   }
-  const Bitmap bitmap = CuantizarConIndicador(*imagen);
+  QIMCuantizadoConIndicador(destino, *imagen);
   porciento().Visible(false);
-  codec::qim::Escribir(destino, bitmap);
 }
 
 }  // namespace

@@ -27,15 +27,16 @@ void TGAaQIM(const std::string& destino) {
   const codec::Progreso avance = ProgresoEnIndicador(c.Alto());
   // True colour is reduced to a palette, exact up to 256 colours; the gauge
   // runs while the pixels are mapped.
-  Bitmap bitmap;
   if (d.clase == codec::tga::Clase::Color) {
     std::optional<ImagenColor> prestado = TomarPrestado(c.Ancho(), c.Alto());
-    bitmap = CuantizarConIndicador(prestado ? std::move(*prestado) : codec::tga::LeerColor(s.fuente, c, {}));
+    const ImagenColor imagen = prestado ? std::move(*prestado) : codec::tga::LeerColor(s.fuente, c, {});
+    s.fuente.Cerrar();
+    QIMCuantizadoConIndicador(destino, imagen);
   } else {
-    bitmap = codec::tga::LeerIndices(s.fuente, c, s.PaletaTGA, avance);
+    const Bitmap bitmap = codec::tga::LeerIndices(s.fuente, c, s.PaletaTGA, avance);
+    s.fuente.Cerrar();
+    codec::qim::Escribir(destino, bitmap);
   }
-  s.fuente.Cerrar();
-  codec::qim::Escribir(destino, bitmap);
   porciento().Visible(false);
 }
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <new>
 
-#include "color/Cuantizador.hpp"
+#include "codecs/QIM.hpp"
 #include "imagen/Ruta.hpp"
 #include "real48/Real48.hpp"
 #include "runtime/Errores.hpp"
@@ -155,9 +155,9 @@ codec::Progreso ProgresoEnIndicador(std::int64_t filas) {
   return AvanceIndicador(paso);
 }
 
-Bitmap CuantizarConIndicador(const ImagenColor& imagen) {
-  if (imagen.Alto() == 0) return Cuantizar(imagen);
-  return Cuantizar(imagen, ProgresoEnIndicador(imagen.Alto()));
+void QIMCuantizadoConIndicador(const std::string& destino, const ImagenColor& imagen) {
+  codec::qim::EscribirCuantizada(destino, imagen,
+                                 imagen.Alto() == 0 ? codec::Progreso{} : ProgresoEnIndicador(imagen.Alto()));
 }
 
 }  // namespace imagiro

@@ -102,8 +102,9 @@ void AjustarVisor(std::uint16_t alto, std::uint16_t ancho);
 // after each row the codec reports.
 codec::Progreso ProgresoEnIndicador(std::int64_t filas);
 
-// The colour reducer with the gauge set to 0, then moved once per mapped row.
-Bitmap CuantizarConIndicador(const ImagenColor& imagen);
+// A true-colour picture reduced by the colour reducer and written as QIM,
+// the gauge set to 0, then moved once per mapped row.
+void QIMCuantizadoConIndicador(const std::string& destino, const ImagenColor& imagen);
 
 // Runs a command: a run-time error, a rejected file or a failed allocation
 // ends it with its box, and the gauge is hidden. True when it ran to its end.

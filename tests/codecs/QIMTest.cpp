@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "color/Cuantizador.hpp"
 #include "comun/Ayuda.hpp"
 #include "runtime/Errores.hpp"
 
@@ -72,6 +73,34 @@ TEST(CodecQIM, AnUnfinishedWriterLeavesNothingAndTheOldFileUntouched) {
   EXPECT_EQ(prueba::LeerTodo(viejo), (Bytes{1, 2, 3}));
   EXPECT_THROW(qim::Escritor(dir / "enorme.qim", 65536, 1, 8, {}), EImagenNoValida);
   EXPECT_FALSE(prueba::Existe(dir / "enorme.qim"));
+}
+
+// Many colours over many rows: reduced on several threads, each block of
+// rows written as it is mapped.
+ImagenColor Degradado(std::int32_t ancho, std::int32_t alto) {
+  ImagenColor im(ancho, alto);
+  for (std::int32_t y = 0; y < alto; ++y) {
+    for (std::int32_t x = 0; x < ancho; ++x) {
+      im.PonerPixel(x, y, ImagenColor::Rgb(static_cast<std::uint8_t>(x * 255 / ancho),
+                                           static_cast<std::uint8_t>(y * 255 / alto),
+                                           static_cast<std::uint8_t>((x + y) % 97)));
+    }
+  }
+  return im;
+}
+
+TEST(CodecQIM, AReducedPictureIsWrittenAsItsBitmapWouldBe) {
+  prueba::CarpetaTemporal dir;
+  for (const ImagenColor& im : {Degradado(1300, 900), Degradado(5, 3), ImagenColor(4, 0)}) {
+    std::vector<std::int32_t> filas;
+    qim::EscribirCuantizada(dir / "c.qim", im, [&](std::int32_t n) { filas.push_back(n); });
+    qim::Escribir(dir / "b.qim", Cuantizar(im));
+    EXPECT_EQ(prueba::LeerTodo(dir / "c.qim"), prueba::LeerTodo(dir / "b.qim")) << im.Ancho() << " x " << im.Alto();
+    ASSERT_EQ(filas.size(), static_cast<std::size_t>(im.Alto()));
+    for (std::int32_t i = 0; i < im.Alto(); ++i) ASSERT_EQ(filas[i], i + 1);
+  }
+  EXPECT_THROW(qim::EscribirCuantizada(dir / "no/hay/c.qim", Degradado(700, 400)), EInOutError);
+  EXPECT_FALSE(prueba::Existe(dir / "no/hay/c.qim"));
 }
 
 TEST(CodecQIM, ReadsWhatItWrites) {

@@ -281,7 +281,7 @@ TEST(Cuantizar, OneThreadKeepsTheBytesItAlwaysGave) {
 TEST(Cuantizar, ReportsEveryRowOnceInOrder) {
   const ImagenColor im = Fotografica(40, 30);
   std::vector<std::int32_t> filas;
-  Cuantizar(im, [&](std::int32_t n) { filas.push_back(n); });
+  Cuantizar(im, [&](const Bitmap&, std::int32_t n) { filas.push_back(n); });
   ASSERT_EQ(filas.size(), 30u);
   for (std::int32_t i = 0; i < 30; ++i) EXPECT_EQ(filas[i], i + 1);
 }
@@ -304,23 +304,33 @@ TEST(Cuantizar, ManyThreadsGiveTheBytesOfOne) {
   }
 }
 
+// A row reported is already mapped, and the palette attached: what the
+// callback sees of it then is what the result holds.
 TEST(Cuantizar, ManyThreadsReportEveryRowOnceInOrderOnTheCallingThread) {
   const ImagenColor im = Fotografica(2000, 700);
   std::vector<std::int32_t> filas;
+  std::vector<std::vector<std::uint8_t>> vistas;
+  Paleta paleta{};
   bool otro_hilo = false;
   const auto yo = std::this_thread::get_id();
-  Cuantizar(im, [&](std::int32_t n) {
+  const Bitmap b = Cuantizar(im, [&](const Bitmap& parcial, std::int32_t n) {
     filas.push_back(n);
+    vistas.emplace_back(parcial.Fila(n - 1), parcial.Fila(n - 1) + parcial.Ancho());
+    paleta = parcial.PaletaAdjunta();
     otro_hilo = otro_hilo || std::this_thread::get_id() != yo;
   }, 8);
   EXPECT_FALSE(otro_hilo);
   ASSERT_EQ(filas.size(), 700u);
-  for (std::int32_t i = 0; i < 700; ++i) ASSERT_EQ(filas[i], i + 1);
+  for (std::int32_t i = 0; i < 700; ++i) {
+    ASSERT_EQ(filas[i], i + 1);
+    ASSERT_EQ(vistas[i], std::vector<std::uint8_t>(b.Fila(i), b.Fila(i) + b.Ancho())) << "row " << i;
+  }
+  EXPECT_EQ(paleta, b.PaletaAdjunta());
 }
 
 TEST(Cuantizar, AnEmptyPictureGivesAnEmptyBitmap) {
   int llamadas = 0;
-  const Bitmap b = Cuantizar(ImagenColor(0, 7), [&](std::int32_t) { ++llamadas; });
+  const Bitmap b = Cuantizar(ImagenColor(0, 7), [&](const Bitmap&, std::int32_t) { ++llamadas; });
   EXPECT_TRUE(b.Vacio());
   EXPECT_EQ(b.Alto(), 7);
   EXPECT_EQ(llamadas, 0);
