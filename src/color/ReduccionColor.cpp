@@ -70,7 +70,6 @@ struct Niveles {
     std::uint64_t cuenta = total.v[0], rojo = total.v[1], verde = total.v[2], azul = total.v[3];
     Suma desde_rojo = total, desde_verde = total;
     std::uint32_t rojo_verde = entradas[0].clave >> 8 & 0xffff;
-    int bajo = menor[2], alto = mayor[2];
     for (const EntradaColor& e : entradas) {
       if ((e.clave >> 8 & 0xffff) != rojo_verde) {
         const Suma suma{Cuatro{cuenta, rojo, verde, azul}};
@@ -95,12 +94,15 @@ struct Niveles {
       rojo += r;
       verde += g;
       azul += b;
-      bajo = std::min(bajo, v);
-      alto = std::max(alto, v);
     }
     total = Suma{Cuatro{cuenta, rojo, verde, azul}};
     Cerrar(1, static_cast<int>(rojo_verde & 0xff), total.Menos(desde_verde));
     Cerrar(0, static_cast<int>(rojo_verde >> 8), total.Menos(desde_rojo));
+    // The blue levels met, found afterwards: in the loop they would take
+    // registers its sums need.
+    int bajo = 0, alto = 255;
+    while (bajo < menor[2] && por_valor[2][bajo].Cuenta() == 0) ++bajo;
+    while (alto > mayor[2] && por_valor[2][alto].Cuenta() == 0) --alto;
     menor[2] = bajo;
     mayor[2] = alto;
   }
