@@ -159,7 +159,7 @@ Caja HacerCaja(std::size_t inicio, std::size_t fin, const Niveles& n) {
 // The levels of boxes of this many entries or more are kept until the box is
 // cut: the larger half is then the box less the smaller, and only the
 // smaller is counted.
-constexpr std::size_t kGuardarDesde = 4096;
+constexpr std::size_t kGuardarDesde = 512;
 
 // Levels to count into, all zero, used again once given back.
 class Reserva {
