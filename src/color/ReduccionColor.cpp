@@ -4,7 +4,6 @@
 #include <array>
 #include <atomic>
 #include <memory>
-#include <optional>
 
 #include "color/BuscadorColor.hpp"
 #include "color/Cuadrilla.hpp"
@@ -206,187 +205,54 @@ std::size_t Partir(std::span<EntradaColor> entradas, const Caja& caja, std::vect
   return izquierda;
 }
 
-// The greedy cutting of the boxes of one range of entries: next always the
-// box that gains most, the lowest index on a tie; a cut box keeps its index
-// and its second half is appended.
-class Cortes {
- public:
-  // The first box, of the range, with its levels.
-  Cortes(std::span<EntradaColor> entradas, const Caja& caja, std::unique_ptr<Niveles> niveles, Reserva& reserva)
-      : entradas_(entradas), reserva_(reserva), aparte_(caja.fin - caja.inicio) {
-    cajas_.push_back(caja);
-    guardados_.emplace_back();
-    Guardar(0, std::move(niveles));
-  }
-
-  const std::vector<Caja>& Cajas() const { return cajas_; }
-  // The kept levels of a box, or none.
-  std::unique_ptr<Niveles> Soltar(std::size_t k) { return std::move(guardados_[k]); }
-
-  // The box to cut next: Cajas().size() when none can be cut.
-  std::size_t Mejor() const {
-    std::size_t k = cajas_.size();
-    for (std::size_t i = 0; i < cajas_.size(); ++i) {
-      if (cajas_[i].canal >= 0 && (k == cajas_.size() || cajas_[i].ganancia > cajas_[k].ganancia)) k = i;
+std::vector<Caja> Cortar(std::span<EntradaColor> entradas, std::size_t maximo) {
+  Reserva reserva;
+  std::vector<Caja> cajas;
+  std::vector<std::unique_ptr<Niveles>> guardados;  // by box
+  std::vector<EntradaColor> aparte(entradas.size());
+  cajas.reserve(maximo);
+  // Keeps a box's levels if it is large, else gives them back.
+  auto guardar = [&](std::size_t k, std::unique_ptr<Niveles> n) {
+    const Caja& caja = cajas[k];
+    if (caja.fin - caja.inicio >= kGuardarDesde && caja.canal >= 0) {
+      guardados[k] = std::move(n);
+    } else {
+      reserva.Devolver(std::move(n));
     }
-    return k;
+  };
+  {
+    std::unique_ptr<Niveles> todas = Contar(entradas, 0, entradas.size(), reserva);
+    cajas.push_back(HacerCaja(0, entradas.size(), *todas));
+    guardados.emplace_back();
+    guardar(0, std::move(todas));
   }
-
-  void CortarCaja(std::size_t k) {
-    const Caja caja = cajas_[k];
-    const std::size_t corte = Partir(entradas_, caja, aparte_);
+  while (cajas.size() < maximo) {
+    std::size_t k = cajas.size();
+    for (std::size_t i = 0; i < cajas.size(); ++i) {
+      if (cajas[i].canal >= 0 && (k == cajas.size() || cajas[i].ganancia > cajas[k].ganancia)) k = i;
+    }
+    if (k == cajas.size()) break;
+    const Caja caja = cajas[k];
+    const std::size_t corte = Partir(entradas, caja, aparte);
     std::unique_ptr<Niveles> izquierda, derecha;
-    if (std::unique_ptr<Niveles> padre = std::move(guardados_[k])) {
+    if (std::unique_ptr<Niveles> padre = std::move(guardados[k])) {
       const bool izquierda_menor = corte - caja.inicio <= caja.fin - corte;
-      std::unique_ptr<Niveles> menor = izquierda_menor ? Contar(entradas_, caja.inicio, corte, reserva_)
-                                                       : Contar(entradas_, corte, caja.fin, reserva_);
+      std::unique_ptr<Niveles> menor = izquierda_menor ? Contar(entradas, caja.inicio, corte, reserva)
+                                                       : Contar(entradas, corte, caja.fin, reserva);
       padre->Quitar(*menor);
       izquierda = izquierda_menor ? std::move(menor) : std::move(padre);
       derecha = izquierda_menor ? std::move(padre) : std::move(menor);
     } else {
-      izquierda = Contar(entradas_, caja.inicio, corte, reserva_);
-      derecha = Contar(entradas_, corte, caja.fin, reserva_);
+      izquierda = Contar(entradas, caja.inicio, corte, reserva);
+      derecha = Contar(entradas, corte, caja.fin, reserva);
     }
-    cajas_[k] = HacerCaja(caja.inicio, corte, *izquierda);
-    cajas_.push_back(HacerCaja(corte, caja.fin, *derecha));
-    guardados_.emplace_back();
-    Guardar(k, std::move(izquierda));
-    Guardar(cajas_.size() - 1, std::move(derecha));
-  }
-
- private:
-  // Keeps a box's levels if it is large, else gives them back.
-  void Guardar(std::size_t k, std::unique_ptr<Niveles> n) {
-    const Caja& caja = cajas_[k];
-    if (caja.fin - caja.inicio >= kGuardarDesde && caja.canal >= 0) {
-      guardados_[k] = std::move(n);
-    } else {
-      reserva_.Devolver(std::move(n));
-    }
-  }
-
-  std::span<EntradaColor> entradas_;
-  Reserva& reserva_;
-  std::vector<Caja> cajas_;
-  std::vector<std::unique_ptr<Niveles>> guardados_;  // by box
-  std::vector<EntradaColor> aparte_;
-};
-
-// With this many threads or more, the boxes under the first kRamas boxes
-// are cut on the threads, each first box on one.
-constexpr int kHilosParaRamas = 4;
-constexpr std::size_t kRamas = 12;
-// Each is first cut its share of the cuts that remain, at least this many.
-constexpr std::size_t kCortesPorRama = 8;
-
-// The cuts under one of the first boxes, cut as if it were alone, in the
-// order of its own greedy cutting; more are made when all have been taken.
-class Rama {
- public:
-  // A cut of a box, by its index under the first box.
-  struct Corte {
-    std::size_t caja = 0;
-    Caja izquierda, derecha;
-  };
-
-  Rama(std::span<EntradaColor> entradas, const Caja& caja, std::unique_ptr<Niveles> niveles, Reserva& reserva)
-      : cortes_(entradas, caja, std::move(niveles), reserva) {}
-
-  // Up to n more cuts.
-  void Ampliar(std::size_t n) {
-    for (; n > 0; --n) {
-      const std::size_t k = cortes_.Mejor();
-      if (k == cortes_.Cajas().size()) {
-        abierta_ = false;
-        return;
-      }
-      cortes_.CortarCaja(k);
-      hechos_.push_back({k, cortes_.Cajas()[k], cortes_.Cajas().back()});
-    }
-  }
-  const std::vector<Corte>& Hechos() const { return hechos_; }
-  // More cuts can be made.
-  bool Abierta() const { return abierta_; }
-
- private:
-  Cortes cortes_;
-  std::vector<Corte> hechos_;
-  bool abierta_ = true;
-};
-
-// Each of the first boxes is cut on some thread as if it were alone, each a
-// share of the cuts that remain. The boxes' cuts are then taken in the order
-// the greedy cutting of all the boxes would take them: the cut of the box
-// that gains most first. The indices of the boxes under one first box rise
-// in the order they were made, there and among all, so ties go the same way.
-// A first box whose cuts have all been taken is cut further on this thread.
-std::vector<Caja> CortarRamas(std::span<EntradaColor> entradas, Cortes& primeras, std::size_t maximo,
-                              Cuadrilla& cuadrilla) {
-  const std::vector<Caja> raices = primeras.Cajas();
-  const std::size_t n = raices.size();
-  std::vector<std::unique_ptr<Niveles>> niveles;
-  for (std::size_t r = 0; r < n; ++r) niveles.push_back(primeras.Soltar(r));
-  // The largest first: they take longest.
-  std::vector<std::size_t> orden(n);
-  for (std::size_t r = 0; r < n; ++r) orden[r] = r;
-  std::stable_sort(orden.begin(), orden.end(), [&](std::size_t a, std::size_t b) {
-    return raices[a].fin - raices[a].inicio > raices[b].fin - raices[b].inicio;
-  });
-  const std::size_t quedan = maximo - n;
-  const std::size_t parte = std::max<std::size_t>(kCortesPorRama, quedan / n);
-  std::vector<std::optional<Rama>> ramas(n);
-  const int hilos = static_cast<int>(std::min<std::size_t>(n, static_cast<std::size_t>(cuadrilla.Hilos())));
-  std::vector<Reserva> reservas(static_cast<std::size_t>(hilos));
-  std::atomic<std::size_t> siguiente{0};
-  cuadrilla.EnParalelo(hilos, [&](int hilo) {
-    for (std::size_t t; (t = siguiente.fetch_add(1)) < n;) {
-      const std::size_t r = orden[t];
-      if (raices[r].canal < 0) continue;
-      ramas[r].emplace(entradas, raices[r], std::move(niveles[r]), reservas[static_cast<std::size_t>(hilo)]);
-      ramas[r]->Ampliar(std::min(parte, quedan));
-    }
-  });
-  std::vector<Caja> cajas = raices;
-  cajas.reserve(maximo);
-  std::vector<std::vector<std::size_t>> indices(n);  // of each branch's boxes among all
-  for (std::size_t r = 0; r < n; ++r) indices[r].push_back(r);
-  std::vector<std::size_t> tomados(n, 0);
-  while (cajas.size() < maximo) {
-    std::size_t mejor = n, k = 0;
-    for (std::size_t r = 0; r < n; ++r) {
-      if (!ramas[r]) continue;
-      if (tomados[r] == ramas[r]->Hechos().size() && ramas[r]->Abierta()) {
-        ramas[r]->Ampliar(std::min(parte, quedan - tomados[r]));
-      }
-      if (tomados[r] == ramas[r]->Hechos().size()) continue;
-      const std::size_t i = indices[r][ramas[r]->Hechos()[tomados[r]].caja];
-      if (mejor == n || cajas[i].ganancia > cajas[k].ganancia || (cajas[i].ganancia == cajas[k].ganancia && i < k)) {
-        mejor = r;
-        k = i;
-      }
-    }
-    if (mejor == n) break;
-    const Rama::Corte& corte = ramas[mejor]->Hechos()[tomados[mejor]++];
-    cajas[k] = corte.izquierda;
-    indices[mejor].push_back(cajas.size());
-    cajas.push_back(corte.derecha);
+    cajas[k] = HacerCaja(caja.inicio, corte, *izquierda);
+    cajas.push_back(HacerCaja(corte, caja.fin, *derecha));
+    guardados.emplace_back();
+    guardar(k, std::move(izquierda));
+    guardar(cajas.size() - 1, std::move(derecha));
   }
   return cajas;
-}
-
-std::vector<Caja> Cortar(std::span<EntradaColor> entradas, std::size_t maximo, Cuadrilla& cuadrilla) {
-  Reserva reserva;
-  std::unique_ptr<Niveles> todas = Contar(entradas, 0, entradas.size(), reserva);
-  const Caja caja = HacerCaja(0, entradas.size(), *todas);
-  Cortes cortes(entradas, caja, std::move(todas), reserva);
-  const std::size_t antes = cuadrilla.Hilos() >= kHilosParaRamas ? std::min(maximo, kRamas) : maximo;
-  while (cortes.Cajas().size() < antes) {
-    const std::size_t k = cortes.Mejor();
-    if (k == cortes.Cajas().size()) return cortes.Cajas();
-    cortes.CortarCaja(k);
-  }
-  if (antes == maximo) return cortes.Cajas();
-  return CortarRamas(entradas, cortes, maximo, cuadrilla);
 }
 
 // The k-means passes share the entries among threads in runs of this many.
@@ -454,7 +320,7 @@ void Refinar(std::span<const EntradaColor> entradas, std::vector<ColorRGB>& pale
 
 std::vector<ColorRGB> ReducirColores(std::span<EntradaColor> entradas, int maximo, Cuadrilla& cuadrilla) {
   std::vector<ColorRGB> paleta;
-  for (const Caja& caja : Cortar(entradas, static_cast<std::size_t>(maximo), cuadrilla)) {
+  for (const Caja& caja : Cortar(entradas, static_cast<std::size_t>(maximo))) {
     paleta.push_back(caja.total.Media());
   }
   Refinar(entradas, paleta, cuadrilla);

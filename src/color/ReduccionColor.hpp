@@ -15,9 +15,8 @@ namespace imagiro {
 class Cuadrilla;
 
 // At most `maximo` colours (1..256), sorted by RGB value, without repeats.
-// Reorders the entries. The cuts under the first few boxes and the k-means
-// passes are shared among the threads of `cuadrilla`, with the result one
-// thread gives.
+// Reorders the entries. The k-means passes are shared among the threads of
+// `cuadrilla`, with the result one thread gives.
 std::vector<ColorRGB> ReducirColores(std::span<EntradaColor> entradas, int maximo, Cuadrilla& cuadrilla);
 
 }  // namespace imagiro
