@@ -14,37 +14,31 @@ namespace {
 
 constexpr int kPasadasKMedias = 4;
 
+// Four counts side by side: added as one.
+typedef std::uint64_t Cuatro __attribute__((vector_size(32)));
+
 // Pixel count and channel sums of a group of entries.
 struct Suma {
-  std::uint64_t cuenta = 0;
-  std::array<std::uint64_t, 3> s{};
+  Cuatro v{};  // the count, then the sums of red, green and blue
 
   static Suma De(const EntradaColor& e) {
-    Suma r;
-    r.cuenta = e.cuenta;
-    for (int c = 0; c < 3; ++c) r.s[c] = std::uint64_t{e.cuenta} * static_cast<std::uint64_t>(e.Canal(c));
-    return r;
+    const std::uint64_t cuenta = e.cuenta;
+    return {Cuatro{cuenta, cuenta * static_cast<std::uint64_t>(e.Canal(0)),
+                   cuenta * static_cast<std::uint64_t>(e.Canal(1)), cuenta * static_cast<std::uint64_t>(e.Canal(2))}};
   }
-  void Sumar(const Suma& o) {
-    cuenta += o.cuenta;
-    for (int c = 0; c < 3; ++c) s[c] += o.s[c];
-  }
-  Suma Menos(const Suma& o) const {
-    Suma r;
-    r.cuenta = cuenta - o.cuenta;
-    for (int c = 0; c < 3; ++c) r.s[c] = s[c] - o.s[c];
-    return r;
-  }
+  std::uint64_t Cuenta() const { return v[0]; }
+  void Sumar(const Suma& o) { v += o.v; }
+  Suma Menos(const Suma& o) const { return {v - o.v}; }
   // |sums|² / count: the squared error of the group is the sum of its
   // pixels' squared values less this.
   double Energia() const {
-    if (cuenta == 0) return 0;
+    if (Cuenta() == 0) return 0;
     double e = 0;
-    for (const std::uint64_t v : s) e += static_cast<double>(v) * static_cast<double>(v);
-    return e / static_cast<double>(cuenta);
+    for (int c = 1; c < 4; ++c) e += static_cast<double>(v[c]) * static_cast<double>(v[c]);
+    return e / static_cast<double>(Cuenta());
   }
   ColorRGB Media() const {
-    auto m = [&](int c) { return static_cast<std::uint8_t>((s[c] + cuenta / 2) / cuenta); };
+    auto m = [&](int c) { return static_cast<std::uint8_t>((v[1 + c] + Cuenta() / 2) / Cuenta()); };
     return {m(0), m(1), m(2)};
   }
 };
@@ -66,24 +60,55 @@ struct Niveles {
   std::array<int, 3> mayor{0, 0, 0};
   Suma total;
 
-  // The total and the ends are kept apart while counting: in memory beside
-  // the levels, every entry would wait for them.
+  // The entries of a box keep the order of their RGB values, so red and
+  // green levels come in runs: each run is added to its level once, as the
+  // total at its end less the total at its start. Any order gives the same
+  // counts.
   void Anadir(std::span<const EntradaColor> entradas) {
-    Suma suma = total;
-    std::array<int, 3> bajo = menor, alto = mayor;
+    if (entradas.empty()) return;
+    std::uint64_t cuenta = total.v[0], rojo = total.v[1], verde = total.v[2], azul = total.v[3];
+    Suma desde_rojo = total, desde_verde = total;
+    std::uint32_t rojo_verde = entradas[0].clave >> 8 & 0xffff;
     for (const EntradaColor& e : entradas) {
-      const Suma una = Suma::De(e);
-      suma.Sumar(una);
-      for (int c = 0; c < 3; ++c) {
-        const int v = e.Canal(c);
-        por_valor[c][v].Sumar(una);
-        bajo[c] = std::min(bajo[c], v);
-        alto[c] = std::max(alto[c], v);
+      if ((e.clave >> 8 & 0xffff) != rojo_verde) {
+        const Suma suma{Cuatro{cuenta, rojo, verde, azul}};
+        Cerrar(1, static_cast<int>(rojo_verde & 0xff), suma.Menos(desde_verde));
+        desde_verde = suma;
+        if ((e.clave >> 16 & 0xff) != rojo_verde >> 8) {
+          Cerrar(0, static_cast<int>(rojo_verde >> 8), suma.Menos(desde_rojo));
+          desde_rojo = suma;
+        }
+        rojo_verde = e.clave >> 8 & 0xffff;
       }
+      const std::uint64_t n = e.cuenta;
+      const std::uint64_t r = n * (e.clave >> 16 & 0xff), g = n * (e.clave >> 8 & 0xff);
+      const int v = e.Canal(2);
+      const std::uint64_t b = n * static_cast<std::uint64_t>(v);
+      Cuatro& nivel = por_valor[2][v].v;
+      nivel[0] += n;
+      nivel[1] += r;
+      nivel[2] += g;
+      nivel[3] += b;
+      cuenta += n;
+      rojo += r;
+      verde += g;
+      azul += b;
     }
-    total = suma;
-    menor = bajo;
-    mayor = alto;
+    total = Suma{Cuatro{cuenta, rojo, verde, azul}};
+    Cerrar(1, static_cast<int>(rojo_verde & 0xff), total.Menos(desde_verde));
+    Cerrar(0, static_cast<int>(rojo_verde >> 8), total.Menos(desde_rojo));
+    // The blue levels met, found afterwards: in the loop they would take
+    // registers its sums need.
+    int bajo = 0, alto = 255;
+    while (bajo < menor[2] && por_valor[2][bajo].Cuenta() == 0) ++bajo;
+    while (alto > mayor[2] && por_valor[2][alto].Cuenta() == 0) --alto;
+    menor[2] = bajo;
+    mayor[2] = alto;
+  }
+  void Cerrar(int c, int v, const Suma& corrida) {
+    por_valor[c][v].Sumar(corrida);
+    menor[c] = std::min(menor[c], v);
+    mayor[c] = std::max(mayor[c], v);
   }
   // Takes away the counts of some of the entries; the levels met stay those
   // of all, some of them now empty.
@@ -115,10 +140,10 @@ Caja HacerCaja(std::size_t inicio, std::size_t fin, const Niveles& n) {
   for (int c = 0; c < 3; ++c) {
     Suma abajo;
     for (int v = n.menor[c]; v <= std::min(n.mayor[c], 254); ++v) {
-      if (n.por_valor[c][v].cuenta == 0) continue;
+      if (n.por_valor[c][v].Cuenta() == 0) continue;
       abajo.Sumar(n.por_valor[c][v]);
       const Suma arriba = caja.total.Menos(abajo);
-      if (arriba.cuenta == 0) break;
+      if (arriba.Cuenta() == 0) break;
       const double ganancia = abajo.Energia() + arriba.Energia() - base;
       if (caja.canal < 0 || ganancia > caja.ganancia) {
         caja.canal = c;
@@ -133,7 +158,7 @@ Caja HacerCaja(std::size_t inicio, std::size_t fin, const Niveles& n) {
 // The levels of boxes of this many entries or more are kept until the box is
 // cut: the larger half is then the box less the smaller, and only the
 // smaller is counted.
-constexpr std::size_t kGuardarDesde = 4096;
+constexpr std::size_t kGuardarDesde = 512;
 
 // Levels to count into, all zero, used again once given back.
 class Reserva {
@@ -161,10 +186,30 @@ std::unique_ptr<Niveles> Contar(std::span<const EntradaColor> entradas, std::siz
   return n;
 }
 
+// Puts the entries of `caja` whose channel is at most the cut's level first,
+// each side in the order it had, and gives where the second side starts.
+// `aparte` holds the second side meanwhile: written on every entry, it is
+// kept only where its end moves on.
+std::size_t Partir(std::span<EntradaColor> entradas, const Caja& caja, std::vector<EntradaColor>& aparte) {
+  std::size_t izquierda = caja.inicio, derecha = 0;
+  for (std::size_t i = caja.inicio; i < caja.fin; ++i) {
+    const EntradaColor e = entradas[i];
+    const bool abajo = e.Canal(caja.canal) <= caja.valor;
+    entradas[izquierda] = e;
+    aparte[derecha] = e;
+    izquierda += abajo;
+    derecha += !abajo;
+  }
+  std::copy(aparte.begin(), aparte.begin() + static_cast<std::ptrdiff_t>(derecha),
+            entradas.begin() + static_cast<std::ptrdiff_t>(izquierda));
+  return izquierda;
+}
+
 std::vector<Caja> Cortar(std::span<EntradaColor> entradas, std::size_t maximo) {
   Reserva reserva;
   std::vector<Caja> cajas;
   std::vector<std::unique_ptr<Niveles>> guardados;  // by box
+  std::vector<EntradaColor> aparte(entradas.size());
   cajas.reserve(maximo);
   // Keeps a box's levels if it is large, else gives them back.
   auto guardar = [&](std::size_t k, std::unique_ptr<Niveles> n) {
@@ -188,11 +233,7 @@ std::vector<Caja> Cortar(std::span<EntradaColor> entradas, std::size_t maximo) {
     }
     if (k == cajas.size()) break;
     const Caja caja = cajas[k];
-    const auto medio = std::partition(
-        entradas.begin() + static_cast<std::ptrdiff_t>(caja.inicio),
-        entradas.begin() + static_cast<std::ptrdiff_t>(caja.fin),
-        [&](const EntradaColor& e) { return e.Canal(caja.canal) <= caja.valor; });
-    const auto corte = static_cast<std::size_t>(medio - entradas.begin());
+    const std::size_t corte = Partir(entradas, caja, aparte);
     std::unique_ptr<Niveles> izquierda, derecha;
     if (std::unique_ptr<Niveles> padre = std::move(guardados[k])) {
       const bool izquierda_menor = corte - caja.inicio <= caja.fin - corte;
@@ -266,7 +307,7 @@ void Refinar(std::span<const EntradaColor> entradas, std::vector<ColorRGB>& pale
     const std::vector<Suma> grupos = Agrupar(entradas, paleta, cuadrilla);
     bool movido = false;
     for (std::size_t k = 0; k < paleta.size(); ++k) {
-      if (grupos[k].cuenta == 0) continue;
+      if (grupos[k].Cuenta() == 0) continue;
       const ColorRGB nuevo = grupos[k].Media();
       movido = movido || !(nuevo == paleta[k]);
       paleta[k] = nuevo;
