@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <memory>
+#include <cassert>
+#include <cstdint>
+#include <new>
+#include <utility>
 
 #include "color/BuscadorColor.hpp"
 #include "color/Cuadrilla.hpp"
+#include "imagen/Imagen.hpp"
 
 namespace imagiro {
 
@@ -160,28 +164,48 @@ Caja HacerCaja(std::size_t inicio, std::size_t fin, const Niveles& n) {
 // smaller is counted.
 constexpr std::size_t kGuardarDesde = 512;
 
-// Levels to count into, all zero, used again once given back.
+// The box cuts' working memory, in one block of huge pages (small fresh
+// pages would cost a fault each): room for one side of a partition, and
+// levels to count into, all zero, used again once given back.
 class Reserva {
  public:
-  std::unique_ptr<Niveles> Tomar() {
-    if (libres_.empty()) return std::make_unique<Niveles>();
-    std::unique_ptr<Niveles> n = std::move(libres_.back());
-    libres_.pop_back();
-    return n;
+  // For `entradas` entries and at most `niveles` levels in use at once.
+  Reserva(std::size_t entradas, std::size_t niveles)
+      : bloque_(ReservarTabla(alignof(Niveles) + entradas * sizeof(EntradaColor) + niveles * sizeof(Niveles))),
+        aparte_(reinterpret_cast<EntradaColor*>(bloque_.get()), entradas),
+        niveles_(bloque_.get() + entradas * sizeof(EntradaColor)),
+        maximo_(niveles) {
+    const std::size_t resto = reinterpret_cast<std::uintptr_t>(niveles_) % alignof(Niveles);
+    if (resto != 0) niveles_ += alignof(Niveles) - resto;
   }
-  void Devolver(std::unique_ptr<Niveles> n) {
-    if (!n) return;
+
+  std::span<EntradaColor> Aparte() { return aparte_; }
+  Niveles* Tomar() {
+    if (!libres_.empty()) {
+      Niveles* n = libres_.back();
+      libres_.pop_back();
+      return n;
+    }
+    assert(hechos_ < maximo_);
+    return new (niveles_ + hechos_++ * sizeof(Niveles)) Niveles();
+  }
+  void Devolver(Niveles* n) {
+    if (n == nullptr) return;
     n->Limpiar();
-    libres_.push_back(std::move(n));
+    libres_.push_back(n);
   }
 
  private:
-  std::vector<std::unique_ptr<Niveles>> libres_;
+  detalle::Bloque bloque_;
+  std::span<EntradaColor> aparte_;
+  std::uint8_t* niveles_;
+  std::size_t maximo_;
+  std::size_t hechos_ = 0;
+  std::vector<Niveles*> libres_;
 };
 
-std::unique_ptr<Niveles> Contar(std::span<const EntradaColor> entradas, std::size_t inicio, std::size_t fin,
-                                Reserva& reserva) {
-  std::unique_ptr<Niveles> n = reserva.Tomar();
+Niveles* Contar(std::span<const EntradaColor> entradas, std::size_t inicio, std::size_t fin, Reserva& reserva) {
+  Niveles* n = reserva.Tomar();
   n->Anadir(entradas.subspan(inicio, fin - inicio));
   return n;
 }
@@ -190,7 +214,7 @@ std::unique_ptr<Niveles> Contar(std::span<const EntradaColor> entradas, std::siz
 // each side in the order it had, and gives where the second side starts.
 // `aparte` holds the second side meanwhile: written on every entry, it is
 // kept only where its end moves on.
-std::size_t Partir(std::span<EntradaColor> entradas, const Caja& caja, std::vector<EntradaColor>& aparte) {
+std::size_t Partir(std::span<EntradaColor> entradas, const Caja& caja, std::span<EntradaColor> aparte) {
   std::size_t izquierda = caja.inicio, derecha = 0;
   for (std::size_t i = caja.inicio; i < caja.fin; ++i) {
     const EntradaColor e = entradas[i];
@@ -205,26 +229,27 @@ std::size_t Partir(std::span<EntradaColor> entradas, const Caja& caja, std::vect
   return izquierda;
 }
 
+// Levels are kept only for boxes of kGuardarDesde entries or more, which
+// are disjoint; a cut holds two more.
 std::vector<Caja> Cortar(std::span<EntradaColor> entradas, std::size_t maximo) {
-  Reserva reserva;
+  Reserva reserva(entradas.size(), std::min(maximo, entradas.size() / kGuardarDesde) + 2);
   std::vector<Caja> cajas;
-  std::vector<std::unique_ptr<Niveles>> guardados;  // by box
-  std::vector<EntradaColor> aparte(entradas.size());
+  std::vector<Niveles*> guardados;  // by box, or none
   cajas.reserve(maximo);
   // Keeps a box's levels if it is large, else gives them back.
-  auto guardar = [&](std::size_t k, std::unique_ptr<Niveles> n) {
+  auto guardar = [&](std::size_t k, Niveles* n) {
     const Caja& caja = cajas[k];
     if (caja.fin - caja.inicio >= kGuardarDesde && caja.canal >= 0) {
-      guardados[k] = std::move(n);
+      guardados[k] = n;
     } else {
-      reserva.Devolver(std::move(n));
+      reserva.Devolver(n);
     }
   };
   {
-    std::unique_ptr<Niveles> todas = Contar(entradas, 0, entradas.size(), reserva);
+    Niveles* todas = Contar(entradas, 0, entradas.size(), reserva);
     cajas.push_back(HacerCaja(0, entradas.size(), *todas));
-    guardados.emplace_back();
-    guardar(0, std::move(todas));
+    guardados.push_back(nullptr);
+    guardar(0, todas);
   }
   while (cajas.size() < maximo) {
     std::size_t k = cajas.size();
@@ -233,24 +258,25 @@ std::vector<Caja> Cortar(std::span<EntradaColor> entradas, std::size_t maximo) {
     }
     if (k == cajas.size()) break;
     const Caja caja = cajas[k];
-    const std::size_t corte = Partir(entradas, caja, aparte);
-    std::unique_ptr<Niveles> izquierda, derecha;
-    if (std::unique_ptr<Niveles> padre = std::move(guardados[k])) {
+    const std::size_t corte = Partir(entradas, caja, reserva.Aparte());
+    Niveles* izquierda = nullptr;
+    Niveles* derecha = nullptr;
+    if (Niveles* padre = std::exchange(guardados[k], nullptr)) {
       const bool izquierda_menor = corte - caja.inicio <= caja.fin - corte;
-      std::unique_ptr<Niveles> menor = izquierda_menor ? Contar(entradas, caja.inicio, corte, reserva)
-                                                       : Contar(entradas, corte, caja.fin, reserva);
+      Niveles* menor = izquierda_menor ? Contar(entradas, caja.inicio, corte, reserva)
+                                       : Contar(entradas, corte, caja.fin, reserva);
       padre->Quitar(*menor);
-      izquierda = izquierda_menor ? std::move(menor) : std::move(padre);
-      derecha = izquierda_menor ? std::move(padre) : std::move(menor);
+      izquierda = izquierda_menor ? menor : padre;
+      derecha = izquierda_menor ? padre : menor;
     } else {
       izquierda = Contar(entradas, caja.inicio, corte, reserva);
       derecha = Contar(entradas, corte, caja.fin, reserva);
     }
     cajas[k] = HacerCaja(caja.inicio, corte, *izquierda);
     cajas.push_back(HacerCaja(corte, caja.fin, *derecha));
-    guardados.emplace_back();
-    guardar(k, std::move(izquierda));
-    guardar(cajas.size() - 1, std::move(derecha));
+    guardados.push_back(nullptr);
+    guardar(k, izquierda);
+    guardar(cajas.size() - 1, derecha);
   }
   return cajas;
 }
