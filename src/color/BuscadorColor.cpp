@@ -155,28 +155,22 @@ BuscadorColor::BuscadorColor(std::span<const ColorRGB> paleta, std::span<const s
   constexpr int kGrandesPorTrozo = 8;
   constexpr int kTrozos = kGrandes / kGrandesPorTrozo;
   std::vector<std::vector<std::uint32_t>> trozos(kTrozos);
-  std::atomic<int> siguiente{0};
-  cuadrilla.EnParalelo(cuadrilla.Hilos(), [&](int) {
-    for (int t; (t = siguiente.fetch_add(1)) < kTrozos;) {
-      trozos[static_cast<std::size_t>(t)] =
-          PrepararGrandes(colores, usadas, t * kGrandesPorTrozo, (t + 1) * kGrandesPorTrozo);
-    }
+  cuadrilla.PorTrozos(kTrozos, [&](std::size_t t, int) {
+    const int desde = static_cast<int>(t) * kGrandesPorTrozo;
+    trozos[t] = PrepararGrandes(colores, usadas, desde, desde + kGrandesPorTrozo);
   });
   std::vector<std::uint32_t> base(kTrozos + 1, 0);
   for (std::size_t t = 0; t < kTrozos; ++t) base[t + 1] = base[t] + static_cast<std::uint32_t>(trozos[t].size());
   assert(base[kTrozos] / kGrupo <= kPrimerGrupo);
   grupos_.reset(new GrupoColores[base[kTrozos] / kGrupo]);
-  siguiente = 0;
-  cuadrilla.EnParalelo(cuadrilla.Hilos(), [&](int) {
-    for (int t; (t = siguiente.fetch_add(1)) < kTrozos;) {
-      const auto u = static_cast<std::size_t>(t);
-      AgruparColores(trozos[u], grupos_.get() + base[u] / kGrupo);
-      for (int grande = t * kGrandesPorTrozo; grande < (t + 1) * kGrandesPorTrozo; ++grande) {
-        if (grandes_[grande].cuenta == 0) continue;
-        for (int i = 0; i < 64; ++i) {
-          const std::size_t celda = Pequena(grande, i);
-          if (usadas[celda] != 0 && (pequenas_[celda] & kUnica) == 0) pequenas_[celda] += base[u] / kGrupo;
-        }
+  cuadrilla.PorTrozos(kTrozos, [&](std::size_t t, int) {
+    AgruparColores(trozos[t], grupos_.get() + base[t] / kGrupo);
+    const int desde = static_cast<int>(t) * kGrandesPorTrozo;
+    for (int grande = desde; grande < desde + kGrandesPorTrozo; ++grande) {
+      if (grandes_[grande].cuenta == 0) continue;
+      for (int i = 0; i < 64; ++i) {
+        const std::size_t celda = Pequena(grande, i);
+        if (usadas[celda] != 0 && (pequenas_[celda] & kUnica) == 0) pequenas_[celda] += base[t] / kGrupo;
       }
     }
   });

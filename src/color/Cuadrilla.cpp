@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <system_error>
+#include <utility>
 
 namespace imagiro {
 
@@ -25,50 +26,53 @@ Cuadrilla::~Cuadrilla() {
   for (std::thread& t : otros_) t.join();
 }
 
-// The job is written before the turns that announce it, and not touched
-// again until every thread asked has finished it.
-void Cuadrilla::Repartir(int n, const std::function<void(int)>& trabajo) {
-  n = std::clamp(n, 1, Hilos());
-  if (n == 1) {
-    trabajo(0);
-    return;
-  }
-  trabajo_ = &trabajo;
-  fallos_.assign(static_cast<std::size_t>(n), nullptr);
-  pendientes_.store(n - 1);
-  for (int yo = 1; yo < n; ++yo) {
-    buzones_[static_cast<std::size_t>(yo)].turno.fetch_add(1);
-    buzones_[static_cast<std::size_t>(yo)].turno.notify_one();
-  }
-  std::exception_ptr mio;
-  try {
-    trabajo(0);
-  } catch (...) {
-    mio = std::current_exception();
-  }
-  for (int quedan; (quedan = pendientes_.load()) != 0;) pendientes_.wait(quedan);
-  trabajo_ = nullptr;
-  if (mio) std::rethrow_exception(mio);
-  for (const std::exception_ptr& f : fallos_) {
-    if (f) std::rethrow_exception(f);
+void Cuadrilla::Hacer(int hilo) {
+  for (std::size_t t; (t = siguiente_.fetch_add(1)) < trozos_;) {
+    try {
+      (*trabajo_)(t, hilo);
+    } catch (...) {
+      const std::lock_guard<std::mutex> l(fallo_m_);
+      if (!fallo_ || t < trozo_fallido_) {
+        fallo_ = std::current_exception();
+        trozo_fallido_ = t;
+      }
+    }
   }
 }
 
+// No thread is at a turn when the next one is written: each ends only once
+// none is, and a thread that comes late finds it closed, or not its own.
+void Cuadrilla::Repartir(std::size_t trozos, const Trabajo& trabajo) {
+  trabajo_ = &trabajo;
+  trozos_ = trozos;
+  siguiente_.store(0);
+  fallo_ = nullptr;
+  std::uint32_t turno = turno_.load() + 1;
+  if (turno == 0) turno = 1;  // a thread that saw no turn yet holds 0
+  turno_.store(turno);
+  abierto_.store(true);
+  const std::size_t llamados = std::min(otros_.size(), trozos > 0 ? trozos - 1 : 0);
+  for (std::size_t yo = 1; yo <= llamados; ++yo) {
+    buzones_[yo].turno.store(turno);
+    buzones_[yo].turno.notify_one();
+  }
+  Hacer(0);
+  abierto_.store(false);
+  for (int quedan; (quedan = activos_.load()) != 0;) activos_.wait(quedan);
+  trabajo_ = nullptr;
+  if (fallo_) std::rethrow_exception(std::exchange(fallo_, nullptr));
+}
+
 void Cuadrilla::Trabajar(int yo) {
-  std::atomic<std::uint32_t>& turno = buzones_[static_cast<std::size_t>(yo)].turno;
+  std::atomic<std::uint32_t>& buzon = buzones_[static_cast<std::size_t>(yo)].turno;
   std::uint32_t visto = 0;
   for (;;) {
-    turno.wait(visto);
-    visto = turno.load();
+    buzon.wait(visto);
+    visto = buzon.load();
     if (fin_.load()) return;
-    std::exception_ptr fallo;
-    try {
-      (*trabajo_)(yo);
-    } catch (...) {
-      fallo = std::current_exception();
-    }
-    fallos_[static_cast<std::size_t>(yo)] = fallo;
-    if (pendientes_.fetch_sub(1) == 1) pendientes_.notify_one();
+    activos_.fetch_add(1);
+    if (abierto_.load() && turno_.load() == visto) Hacer(yo);
+    if (activos_.fetch_sub(1) == 1) activos_.notify_one();
   }
 }
 

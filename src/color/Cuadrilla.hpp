@@ -3,10 +3,12 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -22,30 +24,42 @@ class Cuadrilla {
 
   int Hilos() const { return static_cast<int>(otros_.size()) + 1; }
 
-  // Runs trabajo(i) for i in [0, n), n at most Hilos(): i = 0 on this
-  // thread, each other on a thread of its own, and waits for them. The
-  // exception of the lowest i that threw one is thrown again here.
+  // Runs trabajo(trozo, hilo) once for each trozo in [0, trozos), on this
+  // thread (hilo 0) and on those of the others (hilo 1 to Hilos() - 1) that
+  // wake while trozos remain, never two at once with the same hilo. It
+  // returns when the last trozo is done, not when the last thread has woken:
+  // a thread the system keeps waiting holds up no one. The exception of the
+  // lowest trozo that threw one is thrown again then.
   template <typename Trabajo>
-  void EnParalelo(int n, const Trabajo& trabajo) {
-    Repartir(n, std::cref(trabajo));
+  void PorTrozos(std::size_t trozos, const Trabajo& trabajo) {
+    Repartir(trozos, std::cref(trabajo));
   }
 
  private:
-  // Each thread waits on a turn number of its own: a turn wakes only the
-  // threads it asks for, with one call each, and none of them waits on a
-  // lock to start.
+  using Trabajo = std::function<void(std::size_t trozo, int hilo)>;
+  // Each thread waits on a number of its own, the turn it is called to: a
+  // turn wakes each thread with one call, and none waits on a lock.
   struct alignas(64) Buzon {
     std::atomic<std::uint32_t> turno{0};
   };
 
-  void Repartir(int n, const std::function<void(int)>& trabajo);
+  void Repartir(std::size_t trozos, const Trabajo& trabajo);
   void Trabajar(int yo);
+  void Hacer(int hilo);
 
   std::unique_ptr<Buzon[]> buzones_;  // by thread, 1 to Hilos() - 1
-  const std::function<void(int)>* trabajo_ = nullptr;
-  std::atomic<int> pendientes_{0};
+  // The turn open: others join it while abierto_, and it ends once none is
+  // at it. Its fields are written only while no thread is.
+  std::atomic<std::uint32_t> turno_{0};
+  std::atomic<bool> abierto_{false};
+  std::atomic<int> activos_{0};
+  const Trabajo* trabajo_ = nullptr;
+  std::size_t trozos_ = 0;
+  std::atomic<std::size_t> siguiente_{0};
+  std::mutex fallo_m_;
+  std::size_t trozo_fallido_ = 0;
+  std::exception_ptr fallo_;
   std::atomic<bool> fin_{false};
-  std::vector<std::exception_ptr> fallos_;
   std::vector<std::thread> otros_;
 };
 

@@ -92,16 +92,9 @@ void Tocar(Bitmap& bitmap, Cuadrilla& cuadrilla) {
   constexpr std::size_t kPagina = 4096;
   std::uint8_t* datos = bitmap.Datos();
   const std::size_t total = bitmap.Paso() * static_cast<std::size_t>(bitmap.Alto());
-  const std::size_t tramos = (total + kTramo - 1) / kTramo;
-  std::atomic<std::size_t> siguiente{0};
-  cuadrilla.EnParalelo(static_cast<int>(std::min<std::size_t>(tramos, static_cast<std::size_t>(cuadrilla.Hilos()))),
-                       [&](int) {
-                         for (std::size_t t; (t = siguiente.fetch_add(1)) < tramos;) {
-                           for (std::size_t i = t * kTramo; i < std::min(total, (t + 1) * kTramo); i += kPagina) {
-                             datos[i] = 0;
-                           }
-                         }
-                       });
+  cuadrilla.PorTrozos((total + kTramo - 1) / kTramo, [&](std::size_t t, int) {
+    for (std::size_t i = t * kTramo; i < std::min(total, (t + 1) * kTramo); i += kPagina) datos[i] = 0;
+  });
 }
 
 // Threads take blocks of rows in turn, all asking one searcher that only
@@ -115,23 +108,18 @@ void Mapear(const ImagenColor& imagen, const Cercano& cercano, Bitmap& bitmap, C
       std::clamp<std::int64_t>(kPixelesPorBloque / std::max(1, imagen.Ancho()), 1, alto));
   const std::int32_t bloques = (alto + filas_por_bloque - 1) / filas_por_bloque;
   std::vector<std::atomic<bool>> hecho(static_cast<std::size_t>(bloques));
-  std::atomic<std::int32_t> siguiente{0};
   std::int32_t informadas = 0;  // rows reported, by this thread only
   Tocar(bitmap, cuadrilla);
 
-  cuadrilla.EnParalelo(cuadrilla.Hilos(), [&](int hilo) {
-    for (std::int32_t b; (b = siguiente.fetch_add(1)) < bloques;) {
-      const std::int32_t desde = b * filas_por_bloque;
-      const std::int32_t hasta = std::min(alto, desde + filas_por_bloque);
-      for (std::int32_t y = desde; y < hasta; ++y) {
-        MapearFila(imagen.Fila(y), bitmap.Fila(y), imagen.Ancho(), cercano);
-      }
-      hecho[static_cast<std::size_t>(b)].store(true, std::memory_order_release);
-      if (hilo != 0 || !avance) continue;
-      while (informadas < alto &&
-             hecho[static_cast<std::size_t>(informadas / filas_por_bloque)].load(std::memory_order_acquire)) {
-        avance(bitmap, ++informadas);
-      }
+  cuadrilla.PorTrozos(static_cast<std::size_t>(bloques), [&](std::size_t b, int hilo) {
+    const std::int32_t desde = static_cast<std::int32_t>(b) * filas_por_bloque;
+    const std::int32_t hasta = std::min(alto, desde + filas_por_bloque);
+    for (std::int32_t y = desde; y < hasta; ++y) MapearFila(imagen.Fila(y), bitmap.Fila(y), imagen.Ancho(), cercano);
+    hecho[b].store(true, std::memory_order_release);
+    if (hilo != 0 || !avance) return;
+    while (informadas < alto &&
+           hecho[static_cast<std::size_t>(informadas / filas_por_bloque)].load(std::memory_order_acquire)) {
+      avance(bitmap, ++informadas);
     }
   });
   if (avance) {

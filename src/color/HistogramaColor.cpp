@@ -82,11 +82,12 @@ template <typename F>
   }
 }
 
-// Adds the counts of every band into the first, on a thread per band.
+// Adds the counts of every band into the first, a part of the cells at a time.
 std::vector<std::uint32_t> Sumar(std::vector<std::vector<std::uint32_t>>& bandas, Cuadrilla& cuadrilla) {
   std::vector<std::uint32_t>& total = bandas[0];
   const auto n = static_cast<int>(bandas.size());
-  cuadrilla.EnParalelo(n, [&](int i) {
+  cuadrilla.PorTrozos(static_cast<std::size_t>(n), [&](std::size_t trozo, int) {
+    const int i = static_cast<int>(trozo);
     const std::size_t desde = total.size() * static_cast<std::size_t>(i) / static_cast<std::size_t>(n);
     const std::size_t hasta = total.size() * static_cast<std::size_t>(i + 1) / static_cast<std::size_t>(n);
     for (std::size_t b = 1; b < bandas.size(); ++b) {
@@ -124,7 +125,8 @@ std::vector<std::size_t> Juntar(const std::vector<CuentaCorta>& cuentas, const s
                                 Cuadrilla& cuadrilla) {
   const auto n = static_cast<int>(cuentas.size());
   std::vector<std::size_t> usadas(static_cast<std::size_t>(n), 0);
-  cuadrilla.EnParalelo(n, [&](int i) {
+  cuadrilla.PorTrozos(static_cast<std::size_t>(n), [&](std::size_t trozo, int) {
+    const int i = static_cast<int>(trozo);
     for (std::size_t k = Parte(celdas.size(), i, n); k < Parte(celdas.size(), i + 1, n); ++k) {
       std::uint32_t suma = 0;
       for (const CuentaCorta& c : cuentas) suma += c.bajas[k];
@@ -172,7 +174,8 @@ void EntradasDeCeldas(std::span<const std::uint32_t> celdas, int perdidos, const
   std::vector<std::size_t> antes(usadas.size() + 1, 0);
   for (std::size_t i = 0; i < usadas.size(); ++i) antes[i + 1] = antes[i] + usadas[i];
   assert(antes.back() == entradas.size());
-  cuadrilla.EnParalelo(n, [&](int i) {
+  cuadrilla.PorTrozos(static_cast<std::size_t>(n), [&](std::size_t trozo, int) {
+    const int i = static_cast<int>(trozo);
     EntradaColor* e = entradas.data() + antes[static_cast<std::size_t>(i)];
     for (std::size_t k = Parte(celdas.size(), i, n); k < Parte(celdas.size(), i + 1, n); ++k) {
       if (celdas[k] != 0) *e++ = {ClaveDeCelda(k, perdidos), celdas[k]};
@@ -190,7 +193,8 @@ std::size_t Contadas(Marcas p) {
 // mark is set only where it is missing, so the bands mostly read it.
 Presencia Exactos(const ImagenColor& imagen, int bandas, Cuadrilla& cuadrilla) {
   Presencia marcas(NumeroDeCeldas(0) / 64, 0);
-  cuadrilla.EnParalelo(bandas, [&](int i) {
+  cuadrilla.PorTrozos(static_cast<std::size_t>(bandas), [&](std::size_t trozo, int) {
+    const int i = static_cast<int>(trozo);
     PorPixel(imagen, i, bandas, [&](std::uint32_t color) {
       std::atomic_ref<std::uint64_t> palabra(marcas[color >> 6]);
       const std::uint64_t bit = std::uint64_t{1} << (color & 63);
@@ -237,7 +241,8 @@ std::vector<EntradaColor> ContarPresentes(const ImagenColor& imagen, Marcas pres
     total += static_cast<std::uint32_t>(std::popcount(presencia[w]));
   }
   std::vector<std::vector<std::uint32_t>> cuentas(static_cast<std::size_t>(bandas));
-  cuadrilla.EnParalelo(bandas, [&](int i) {
+  cuadrilla.PorTrozos(static_cast<std::size_t>(bandas), [&](std::size_t trozo, int) {
+    const int i = static_cast<int>(trozo);
     std::vector<std::uint32_t>& mias = cuentas[static_cast<std::size_t>(i)];
     mias.assign(total, 0);
 #if defined(__x86_64__)
@@ -303,7 +308,8 @@ HistogramaColor::HistogramaColor(const ImagenColor& imagen, Cuadrilla& cuadrilla
   const std::span con_uno(reinterpret_cast<std::uint64_t*>(celdas_.data() + celdas), palabras_marcas);
   std::vector<CuentaCorta> cuentas(static_cast<std::size_t>(bandas));
   std::vector<Marcas> sin_uno(static_cast<std::size_t>(bandas));
-  cuadrilla.EnParalelo(bandas, [&](int i) {
+  cuadrilla.PorTrozos(static_cast<std::size_t>(bandas), [&](std::size_t trozo, int) {
+    const int i = static_cast<int>(trozo);
     std::uint8_t* suyas = tablas_.get() + por_banda * static_cast<std::size_t>(i);
     CuentaCorta& mias = cuentas[static_cast<std::size_t>(i)];
     mias.bajas = std::span(suyas, celdas);

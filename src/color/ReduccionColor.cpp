@@ -305,25 +305,23 @@ std::vector<Suma> Agrupar(std::span<const EntradaColor> entradas, const std::vec
                           Cuadrilla& cuadrilla) {
   const std::vector<std::uint32_t> colores = ColoresDe(paleta);
   const std::size_t trozos = (entradas.size() + kEntradasPorTrozo - 1) / kEntradasPorTrozo;
-  const auto hilos =
-      static_cast<int>(std::clamp<std::size_t>(trozos, 1, static_cast<std::size_t>(cuadrilla.Hilos())));
-  std::vector<std::vector<Suma>> grupos(static_cast<std::size_t>(hilos), std::vector<Suma>(paleta.size()));
-  std::atomic<std::size_t> siguiente{0};
-  cuadrilla.EnParalelo(hilos, [&](int hilo) {
+  std::vector<std::vector<Suma>> grupos(static_cast<std::size_t>(cuadrilla.Hilos()));
+  std::vector<CercanosEnRegion> buscadores(grupos.size());
+  cuadrilla.PorTrozos(trozos, [&](std::size_t t, int hilo) {
     std::vector<Suma>& mios = grupos[static_cast<std::size_t>(hilo)];
-    CercanosEnRegion buscador;
-    for (std::size_t t; (t = siguiente.fetch_add(1)) < trozos;) {
-      const std::size_t desde = t * kEntradasPorTrozo;
-      const std::span<const EntradaColor> trozo =
-          entradas.subspan(desde, std::min(kEntradasPorTrozo, entradas.size() - desde));
-      buscador.Elegir(colores, RegionDe(trozo));
-      for (const EntradaColor& e : trozo) mios[buscador.Cercano(e.clave)].Sumar(Suma::De(e));
-    }
+    CercanosEnRegion& buscador = buscadores[static_cast<std::size_t>(hilo)];
+    if (mios.empty()) mios.resize(paleta.size());
+    const std::size_t desde = t * kEntradasPorTrozo;
+    const std::span<const EntradaColor> trozo =
+        entradas.subspan(desde, std::min(kEntradasPorTrozo, entradas.size() - desde));
+    buscador.Elegir(colores, RegionDe(trozo));
+    for (const EntradaColor& e : trozo) mios[buscador.Cercano(e.clave)].Sumar(Suma::De(e));
   });
-  for (std::size_t i = 1; i < grupos.size(); ++i) {
-    for (std::size_t k = 0; k < paleta.size(); ++k) grupos[0][k].Sumar(grupos[i][k]);
+  std::vector<Suma> total(paleta.size());
+  for (const std::vector<Suma>& mios : grupos) {
+    for (std::size_t k = 0; k < mios.size(); ++k) total[k].Sumar(mios[k]);
   }
-  return std::move(grupos[0]);
+  return total;
 }
 
 // Moves each colour to the mean of the entries nearest to it, until nothing

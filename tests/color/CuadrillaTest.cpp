@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <set>
+#include <chrono>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -11,41 +11,63 @@
 namespace imagiro {
 namespace {
 
-// Turn after turn, with fewer parts than threads too, every part runs once,
-// part 0 on the calling thread and each other on a thread of its own.
-TEST(Cuadrilla, EveryPartRunsOnceEachTurnOnThreadsOfItsOwn) {
+// Turn after turn, with fewer trozos than threads too, every trozo runs
+// once; the calling thread is hilo 0, and no hilo is at two trozos at once.
+TEST(Cuadrilla, EveryTrozoRunsOnceEachTurnAndNoHiloTwiceAtOnce) {
   Cuadrilla cuadrilla(6);
   ASSERT_EQ(cuadrilla.Hilos(), 6);
-  for (int turno = 0; turno < 200; ++turno) {
-    const int partes = 1 + turno % 6;
-    std::vector<std::atomic<int>> veces(static_cast<std::size_t>(partes));
-    std::vector<std::thread::id> hilo(static_cast<std::size_t>(partes));
-    cuadrilla.EnParalelo(partes, [&](int i) {
-      ++veces[static_cast<std::size_t>(i)];
-      hilo[static_cast<std::size_t>(i)] = std::this_thread::get_id();
+  const auto yo = std::this_thread::get_id();
+  for (int turno = 0; turno < 300; ++turno) {
+    const std::size_t trozos = static_cast<std::size_t>(turno % 40);
+    std::vector<std::atomic<int>> veces(trozos);
+    std::vector<std::atomic<int>> dentro(6);
+    std::atomic<bool> encima{false}, fuera{false}, ajeno{false};
+    cuadrilla.PorTrozos(trozos, [&](std::size_t t, int hilo) {
+      if (hilo < 0 || hilo >= 6) {
+        fuera = true;
+        return;
+      }
+      if (dentro[static_cast<std::size_t>(hilo)]++ != 0) encima = true;
+      if ((hilo == 0) != (std::this_thread::get_id() == yo)) ajeno = true;
+      ++veces[t];
+      if (t % 7 == 0) std::this_thread::sleep_for(std::chrono::microseconds(50));
+      --dentro[static_cast<std::size_t>(hilo)];
     });
-    for (int i = 0; i < partes; ++i) ASSERT_EQ(veces[static_cast<std::size_t>(i)].load(), 1) << turno;
-    EXPECT_EQ(hilo[0], std::this_thread::get_id());
-    EXPECT_EQ(std::set<std::thread::id>(hilo.begin(), hilo.end()).size(), static_cast<std::size_t>(partes));
+    for (std::size_t t = 0; t < trozos; ++t) ASSERT_EQ(veces[t].load(), 1) << "turn " << turno << ", trozo " << t;
+    ASSERT_FALSE(fuera.load());
+    ASSERT_FALSE(encima.load());
+    ASSERT_FALSE(ajeno.load());
   }
 }
 
-TEST(Cuadrilla, ThrowsTheLowestPartsExceptionAfterAllHaveRun) {
+// The turn ends once its last trozo is done, even one that another thread
+// took and is slow to finish.
+TEST(Cuadrilla, ATurnEndsWhenItsLastTrozoIsDone) {
+  Cuadrilla cuadrilla(4);
+  std::vector<std::atomic<bool>> hecho(12);
+  cuadrilla.PorTrozos(12, [&](std::size_t t, int hilo) {
+    if (hilo != 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    hecho[t] = true;
+  });
+  for (std::size_t t = 0; t < 12; ++t) EXPECT_TRUE(hecho[t].load()) << t;
+}
+
+TEST(Cuadrilla, ThrowsTheLowestTrozosExceptionAfterAllHaveRun) {
   Cuadrilla cuadrilla(4);
   std::atomic<int> corridas{0};
   try {
-    cuadrilla.EnParalelo(4, [&](int i) {
+    cuadrilla.PorTrozos(9, [&](std::size_t t, int) {
       ++corridas;
-      if (i >= 2) throw std::runtime_error("parte " + std::to_string(i));
+      if (t >= 5) throw std::runtime_error("trozo " + std::to_string(t));
     });
     FAIL() << "no exception";
   } catch (const std::runtime_error& e) {
-    EXPECT_STREQ(e.what(), "parte 2");
+    EXPECT_STREQ(e.what(), "trozo 5");
   }
-  EXPECT_EQ(corridas.load(), 4);
+  EXPECT_EQ(corridas.load(), 9);
   // The threads are still there for the next turn.
-  cuadrilla.EnParalelo(4, [&](int) { ++corridas; });
-  EXPECT_EQ(corridas.load(), 8);
+  cuadrilla.PorTrozos(4, [&](std::size_t, int) { ++corridas; });
+  EXPECT_EQ(corridas.load(), 13);
 }
 
 }  // namespace
