@@ -158,9 +158,17 @@ void EscribirCuantizada(const std::string& destino, const ImagenColor& imagen, c
     if (filas > escritas) escritor->EscribirFilas(b.Fila(escritas), filas - escritas, b.Paso());
     escritas = filas;
   };
+  // The threads map what is left after a failure; nothing more is tried.
+  bool fallo = false;
   const Bitmap bitmap = Cuantizar(imagen, [&](const Bitmap& b, std::int32_t filas) {
-    if (progreso) progreso(filas);
-    if (filas - escritas >= por_escritura || filas == b.Alto()) escribir_hasta(b, filas);
+    if (fallo) return;
+    try {
+      if (progreso) progreso(filas);
+      if (filas - escritas >= por_escritura || filas == b.Alto()) escribir_hasta(b, filas);
+    } catch (...) {
+      fallo = true;
+      throw;
+    }
   });
   escribir_hasta(bitmap, bitmap.Alto());
   escritor->Terminar();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "color/Cuantizador.hpp"
 #include "comun/Ayuda.hpp"
 #include "runtime/Errores.hpp"
@@ -101,6 +103,35 @@ TEST(CodecQIM, AReducedPictureIsWrittenAsItsBitmapWouldBe) {
   }
   EXPECT_THROW(qim::EscribirCuantizada(dir / "no/hay/c.qim", Degradado(700, 400)), EInOutError);
   EXPECT_FALSE(prueba::Existe(dir / "no/hay/c.qim"));
+}
+
+// A write that fails part-way, at any write, leaves the old target as it
+// was and nothing beside it.
+TEST(CodecQIM, AReducedPictureWhoseWriteFailsLeavesTheOldTarget) {
+  prueba::CarpetaTemporal dir;
+  const ImagenColor im = Degradado(1300, 900);
+  qim::EscribirCuantizada(dir / "b.qim", im);
+  const Bytes bien = prueba::LeerTodo(dir / "b.qim");
+  const std::string destino = dir.Escribir("c.qim", {1, 2, 3});
+  int fallidas = 0;
+  for (long n = 1;; ++n) {
+    prueba::FallarEscritura(n);
+    bool fallo = false;
+    try {
+      qim::EscribirCuantizada(destino, im);
+    } catch (const EInOutError&) {
+      fallo = true;
+    }
+    prueba::FallarEscritura(0);
+    if (!fallo) {
+      EXPECT_EQ(prueba::LeerTodo(destino), bien);
+      break;
+    }
+    ++fallidas;
+    EXPECT_EQ(prueba::LeerTodo(destino), (Bytes{1, 2, 3})) << "write " << n;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Ruta()), {}), 2) << "write " << n;
+  }
+  EXPECT_GE(fallidas, 3);
 }
 
 TEST(CodecQIM, ReadsWhatItWrites) {
