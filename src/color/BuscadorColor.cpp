@@ -33,10 +33,6 @@ std::size_t Pequena(int grande, int i) {
   return static_cast<std::size_t>(r << 12 | g << 6 | b);
 }
 
-}  // namespace
-
-namespace {
-
 // The squared distance of each colour to the region, and the least over the
 // colours of the farthest: no colour nearer to the region than that
 // can be the nearest in it.
@@ -55,11 +51,12 @@ int Distancias(std::span<const std::uint32_t> colores, const Region& region, std
   return limite;
 }
 
-}  // namespace
-
-// A colour whose distance to the region is above the farthest distance of
-// some other colour never is the nearest there. The colours are read before
-// anything is appended.
+// Appends to `a` those of the `cuenta` colours at `de` (index << 24 |
+// 0xRRGGBB) that can be nearest somewhere in `region`, then copies of the
+// last up to a whole group of 4; gives how many there were before the
+// copies. A colour whose distance to the region is above the farthest
+// distance of some other colour never is the nearest there. `de` may lie in
+// `a`: the colours are read before anything is appended.
 std::uint32_t ElegirEnRegion(const std::uint32_t* de, std::uint32_t cuenta, const Region& region,
                              std::vector<std::uint32_t>& a) {
   std::array<std::uint32_t, 256> colores;
@@ -75,6 +72,8 @@ std::uint32_t ElegirEnRegion(const std::uint32_t* de, std::uint32_t cuenta, cons
   while (a.size() % 4 != 0) a.push_back(a.back());
   return elegidos;
 }
+
+}  // namespace
 
 void CercanosEnRegion::Elegir(std::span<const std::uint32_t> colores, const Region& region) {
   std::array<int, 256> cerca;

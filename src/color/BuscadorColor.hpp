@@ -28,13 +28,6 @@ struct Region {
   std::array<int, 3> mayor{0, 0, 0};
 };
 
-// Appends to `a` those of the `cuenta` colours at `de` (index << 24 |
-// 0xRRGGBB) that can be nearest somewhere in `region`, then copies of the
-// last up to a whole group of 4; gives how many there were before the
-// copies. `de` may lie in `a`.
-std::uint32_t ElegirEnRegion(const std::uint32_t* de, std::uint32_t cuenta, const Region& region,
-                             std::vector<std::uint32_t>& a);
-
 // The nearest colour of a palette to the colours of one region. Only the
 // palette colours that can be nearest somewhere in it are searched, nearest
 // to the region first, until the rest are all farther than the nearest found.

@@ -82,16 +82,19 @@ template <typename F>
   }
 }
 
+// Where part i of n of [0, total) starts.
+std::size_t Parte(std::size_t total, int i, int n) {
+  return total * static_cast<std::size_t>(i) / static_cast<std::size_t>(n);
+}
+
 // Adds the counts of every band into the first, a part of the cells at a time.
 std::vector<std::uint32_t> Sumar(std::vector<std::vector<std::uint32_t>>& bandas, Cuadrilla& cuadrilla) {
   std::vector<std::uint32_t>& total = bandas[0];
   const auto n = static_cast<int>(bandas.size());
   cuadrilla.PorTrozos(static_cast<std::size_t>(n), [&](std::size_t trozo, int) {
     const int i = static_cast<int>(trozo);
-    const std::size_t desde = total.size() * static_cast<std::size_t>(i) / static_cast<std::size_t>(n);
-    const std::size_t hasta = total.size() * static_cast<std::size_t>(i + 1) / static_cast<std::size_t>(n);
     for (std::size_t b = 1; b < bandas.size(); ++b) {
-      for (std::size_t k = desde; k < hasta; ++k) total[k] += bandas[b][k];
+      for (std::size_t k = Parte(total.size(), i, n); k < Parte(total.size(), i + 1, n); ++k) total[k] += bandas[b][k];
     }
   });
   return std::move(total);
@@ -111,11 +114,6 @@ struct CuentaCorta {
     if (++bajas[celda] == 0) desbordes.push_back(static_cast<std::uint32_t>(celda));
   }
 };
-
-// Where part i of n of [0, total) starts.
-std::size_t Parte(std::size_t total, int i, int n) {
-  return total * static_cast<std::size_t>(i) / static_cast<std::size_t>(n);
-}
 
 // What the bands counted, joined in one turn of the threads, into `celdas`
 // and `sin_uno` (all zero): the cells, the marks of the colours with a bit
@@ -328,8 +326,9 @@ HistogramaColor::HistogramaColor(const ImagenColor& imagen, Cuadrilla& cuadrilla
   if (cuantas > kMaxColores) {
     bits_perdidos_ = kBitsCeldas + 1;
     std::vector<std::uint32_t> plegadas = Plegar(celdas_, kBitsCeldas);
-    while (Usadas(plegadas) > kMaxColores) plegadas = Plegar(plegadas, bits_perdidos_++);
-    lista_.resize(Usadas(plegadas));
+    std::size_t usadas_plegadas = 0;
+    while ((usadas_plegadas = Usadas(plegadas)) > kMaxColores) plegadas = Plegar(plegadas, bits_perdidos_++);
+    lista_.resize(usadas_plegadas);
     entradas_ = lista_;
     EntradasDeCeldas(plegadas, bits_perdidos_, {lista_.size()}, entradas_, cuadrilla);
     return;
