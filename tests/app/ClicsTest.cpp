@@ -276,18 +276,34 @@ class ClicsTest : public QObject {
       }
       return true;
     };
+    // A true-colour BMP of 3 x 2 (24 bits, rows bottom first, padded to 4
+    // bytes): red, green, blue over blue, blue, red. Its three colours make
+    // the palette, sorted by RGB value: blue, green, red.
+    const Bytes bmp24 = {'B', 'M', 78, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,       // file header
+                         40, 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0,  // size, 3 x 2, 24 bits
+                         0, 0, 0, 0, 24, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                         255, 0, 0, 255, 0, 0, 0, 0, 255, 0, 0, 0,  // bottom row, BGR
+                         0, 0, 255, 0, 255, 0, 255, 0, 0, 0, 0, 0};  // top row
+    Paleta azul_verde_rojo{};
+    azul_verde_rojo[0] = {0, 0, 255};
+    azul_verde_rojo[1] = {0, 255, 0};
+    azul_verde_rojo[2] = {255, 0, 0};
+    const Bytes qim24 = prueba::ArchivoQIM(3, 2, {2, 1, 0, 0, 0, 2}, azul_verde_rojo);
     struct Caso {
       Formato origen;
       QToolButton* TFMenuPPal::*boton;
       const char* tecleado;
       const char* escrito;
       std::function<bool(const Bytes&)> bien;
+      Bytes fuente = {};  // the file loaded, when not the format's sample
     };
     const Caso casos[] = {
         {Formato::PCX, &TFMenuPPal::btnsaveqim, "salida.qim", "SALIDA.QIM", [&](const Bytes& b) { return b == qim; }},
         {Formato::GIF, &TFMenuPPal::btnsaveqim, "salida.qim", "SALIDA.QIM", [&](const Bytes& b) { return b == qim; }},
         {Formato::BMP, &TFMenuPPal::btnsaveqim, "salida.qim", "SALIDA.QIM", [&](const Bytes& b) { return b == qim; }},
         {Formato::TGA, &TFMenuPPal::btnsaveqim, "salida.qim", "SALIDA.QIM", [&](const Bytes& b) { return b == qim; }},
+        {Formato::BMP, &TFMenuPPal::btnsaveqim, "salida.qim", "SALIDA.QIM", [&](const Bytes& b) { return b == qim24; },
+         bmp24},
         {Formato::PIC, &TFMenuPPal::btnsaveqim, "salida.qim", "SALIDA.QIM",
          [&](const Bytes& b) { return b == prueba::ArchivoQIM(512, 512, pic_en_qim, grises); }},
         {Formato::QIM, &TFMenuPPal::btnsavepcx, "salida.pcx", "SALIDA.PCX",
@@ -306,6 +322,9 @@ class ClicsTest : public QObject {
         // Grey levels that both formulas keep.
         e.carpeta.Escribir("fuente.qim", prueba::ArchivoQIM(5, 3, indices, grises));
         Teclear(e, "fuente.qim");
+      } else if (!c.fuente.empty()) {
+        e.carpeta.Escribir("color.bmp", c.fuente);
+        Teclear(e, "color.bmp");
       } else {
         CargarConClics(e, c.origen);
       }
