@@ -176,7 +176,7 @@ void BM_Cuantizar(benchmark::State& s, const Cuadro* c) {
   double segundos = 0;
   for (auto _ : s) {
     const auto t = Reloj::now();
-    b = Cuantizar(*im, [](std::int32_t filas) { benchmark::DoNotOptimize(filas); });
+    b = Cuantizar(*im, [](const Bitmap&, std::int32_t filas) { benchmark::DoNotOptimize(filas); });
     segundos += std::chrono::duration<double>(Reloj::now() - t).count();
   }
   std::vector<std::uint8_t> rgb;
