@@ -8,6 +8,7 @@
 
 #include "cli/Lote.hpp"
 #include "cli/Ordenes.hpp"
+#include "runtime/Cuadrilla.hpp"
 
 namespace imagiro {
 
@@ -150,7 +151,7 @@ int Convert(const std::vector<std::string>& args, std::ostream& errores, bool te
     return ErrorDeUso(errores, "--formula y --plantilla solo sirven para convertir a PIC");
   }
   lote.pic = pic;
-  lote.trabajos = Procesadores();
+  lote.trabajos = ProcesadoresDisponibles();
   if (!trabajos.empty()) {
     const auto n = Numero(trabajos, 1, 4096);
     if (!n) return ErrorDeUso(errores, "numero de trabajos no valido: " + trabajos);

@@ -1,7 +1,6 @@
 #include "cli/Lote.hpp"
 
 #include <poll.h>
-#include <sched.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -262,13 +261,6 @@ std::string DestinoEnCarpeta(const std::string& origen, const std::string& carpe
     for (char& c : nueva) c = static_cast<char>(c - 'A' + 'a');
   }
   return carpeta + (carpeta.ends_with('/') ? "" : "/") + nombre + "." + nueva;
-}
-
-int Procesadores() {
-  cpu_set_t cpus;
-  CPU_ZERO(&cpus);
-  if (::sched_getaffinity(0, sizeof cpus, &cpus) == 0) return std::max(1, CPU_COUNT(&cpus));
-  return static_cast<int>(std::max(1L, ::sysconf(_SC_NPROCESSORS_ONLN)));
 }
 
 int ConvertirLote(const Lote& lote, std::ostream& errores) {

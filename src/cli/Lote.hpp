@@ -29,7 +29,4 @@ std::string DestinoEnCarpeta(const std::string& origen, const std::string& carpe
 // when every file was written, 1 otherwise.
 int ConvertirLote(const Lote& lote, std::ostream& errores);
 
-// The processors this process may run on.
-int Procesadores();
-
 }  // namespace imagiro

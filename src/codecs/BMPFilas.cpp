@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "codecs/Filas.hpp"
 #include "runtime/Errores.hpp"
 
 namespace imagiro::codec::bmp {
@@ -22,19 +23,8 @@ std::size_t FilasPorBloque(const Geometria& g) {
 
 void RecorrerFilas(Archivo& fuente, const Geometria& g, const Progreso& progreso,
                    const std::function<void(const std::uint8_t* datos, std::int32_t y)>& fila) {
-  fuente.Posicionar(g.inicio);
-  const std::size_t por_bloque = FilasPorBloque(g);
-  std::vector<std::uint8_t> bloque(std::min<std::size_t>(por_bloque, static_cast<std::size_t>(g.alto)) *
-                                   g.paso);
-  for (std::int32_t r = 0; r < g.alto;) {
-    const auto n = static_cast<std::int32_t>(
-        std::min<std::size_t>(por_bloque, static_cast<std::size_t>(g.alto - r)));
-    if (!bloque.empty()) fuente.LeerBloque(bloque.data(), static_cast<std::size_t>(n) * g.paso);
-    for (std::int32_t i = 0; i < n; ++i, ++r) {
-      fila(bloque.data() + static_cast<std::size_t>(i) * g.paso, FilaDestino(g, r));
-      Avisar(progreso, r + 1);
-    }
-  }
+  codec::RecorrerFilas(fuente, g.inicio, g.paso, g.alto, progreso,
+                       [&](const std::uint8_t* datos, std::int32_t r) { fila(datos, FilaDestino(g, r)); });
 }
 
 }  // namespace imagiro::codec::bmp

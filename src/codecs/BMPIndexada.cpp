@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "codecs/BMPFilas.hpp"
+#include "codecs/Filas.hpp"
 
 namespace imagiro::codec::bmp {
 
@@ -24,23 +25,24 @@ void Fila4(const std::uint8_t* datos, std::uint8_t* destino, std::int32_t ancho)
 // 8 bits: a stored row is a bitmap row, padding included, read straight
 // into its place a block of rows at a time, bottom-up files last row first.
 void Filas8(Archivo& f, const Geometria& g, Bitmap& bitmap, const Progreso& progreso) {
-  f.Posicionar(g.inicio);
   const std::size_t relleno = g.paso - static_cast<std::size_t>(g.ancho);
-  const std::size_t por_bloque = FilasPorBloque(g);
   const auto paso = static_cast<std::ptrdiff_t>(g.paso);
-  for (std::int32_t r = 0; r < g.alto;) {
-    const auto n = static_cast<std::int32_t>(
-        std::min<std::size_t>(por_bloque, static_cast<std::size_t>(g.alto - r)));
-    // A picture of width 0 has no bytes to read into.
-    if (g.paso != 0) {
-      f.LeerFilas(bitmap.Fila(FilaDestino(g, r)), g.de_arriba_abajo ? paso : -paso, g.paso,
-                  static_cast<std::size_t>(n));
-      for (std::int32_t i = 0; relleno != 0 && i < n; ++i) {
-        std::memset(bitmap.Fila(FilaDestino(g, r + i)) + g.ancho, 0, relleno);
-      }
+  const bool en_cuadrilla = EnCuadrilla(std::uint64_t{g.paso} * static_cast<std::uint64_t>(g.alto));
+  if (!en_cuadrilla) f.Posicionar(g.inicio);
+  PorBloques(g.alto, FilasPorBloque(g), en_cuadrilla, progreso, [&](std::size_t primera, std::size_t n, int) {
+    if (g.paso == 0) return;  // a picture of width 0 has no bytes to read into
+    const auto r = static_cast<std::int32_t>(primera);
+    std::uint8_t* destino = bitmap.Fila(FilaDestino(g, r));
+    const std::ptrdiff_t salto = g.de_arriba_abajo ? paso : -paso;
+    if (en_cuadrilla) {
+      f.LeerFilasEn(g.inicio + primera * g.paso, destino, salto, g.paso, n);
+    } else {
+      f.LeerFilas(destino, salto, g.paso, n);
     }
-    for (std::int32_t i = 0; i < n; ++i) Avisar(progreso, ++r);
-  }
+    for (std::size_t i = 0; relleno != 0 && i < n; ++i) {
+      std::memset(bitmap.Fila(FilaDestino(g, r + static_cast<std::int32_t>(i))) + g.ancho, 0, relleno);
+    }
+  });
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "codecs/Filas.hpp"
 #include "codecs/Pixeles24.hpp"
 #include "codecs/TGA.hpp"
 #include "codecs/TGAFilas.hpp"
@@ -89,12 +90,19 @@ ImagenColor LeerColor(Archivo& fuente, const Cabecera& c, const Progreso& progre
   ComprobarTamano(fuente, c, bytes);
   // Every pixel of every row is written, and the size was checked.
   ImagenColor imagen(c.Ancho(), c.Alto(), Contenido::SinIniciar);
-  fuente.Posicionar(c.InicioPixeles());
-  FilasTGA filas(fuente, bytes, c.Ancho(), c.Comprimida());
-  for (std::int32_t i = 0; i < c.Alto(); ++i) {
+  const auto a_fila = [&](const std::uint8_t* datos, std::int32_t i) {
     std::uint32_t* fila = imagen.Fila(FilaDestino(c, i));
-    Convertir(filas.Siguiente(), fila, c.Ancho(), bytes);
+    Convertir(datos, fila, c.Ancho(), bytes);
     if (c.DerechaAIzquierda()) std::reverse(fila, fila + c.Ancho());
+  };
+  if (!c.Comprimida()) {
+    RecorrerFilas(fuente, c.InicioPixeles(), c.Ancho() * bytes, c.Alto(), progreso, a_fila);
+    return imagen;
+  }
+  fuente.Posicionar(c.InicioPixeles());
+  FilasTGA filas(fuente, bytes, c.Ancho(), true);
+  for (std::int32_t i = 0; i < c.Alto(); ++i) {
+    a_fila(filas.Siguiente(), i);
     Avisar(progreso, i + 1);
   }
   return imagen;

@@ -5,7 +5,7 @@
 #include <cassert>
 #include <new>
 
-#include "color/Cuadrilla.hpp"
+#include "runtime/Cuadrilla.hpp"
 
 namespace imagiro {
 

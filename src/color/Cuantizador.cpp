@@ -1,18 +1,15 @@
 #include "color/Cuantizador.hpp"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <atomic>
 #include <optional>
 #include <span>
-#include <thread>
 #include <vector>
 
 #include "color/BuscadorColor.hpp"
-#include "color/Cuadrilla.hpp"
 #include "color/HistogramaColor.hpp"
 #include "color/ReduccionColor.hpp"
+#include "runtime/Cuadrilla.hpp"
 
 namespace imagiro {
 
@@ -22,12 +19,6 @@ namespace {
 constexpr std::int64_t kPixelesPorHilo = std::int64_t{1} << 18;
 // Rows are mapped in blocks of about this many pixels.
 constexpr std::int64_t kPixelesPorBloque = std::int64_t{1} << 16;
-
-int ProcesadoresDisponibles() {
-  cpu_set_t cpus;
-  if (sched_getaffinity(0, sizeof cpus, &cpus) == 0) return std::max(1, CPU_COUNT(&cpus));
-  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-}
 
 int HilosPara(const ImagenColor& imagen, int pedidos) {
   const std::int64_t pixeles = std::int64_t{imagen.Ancho()} * imagen.Alto();

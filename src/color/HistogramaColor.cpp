@@ -6,7 +6,7 @@
 #include <cassert>
 #include <numeric>
 
-#include "color/Cuadrilla.hpp"
+#include "runtime/Cuadrilla.hpp"
 
 namespace imagiro {
 

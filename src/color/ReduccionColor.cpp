@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "color/BuscadorColor.hpp"
-#include "color/Cuadrilla.hpp"
+#include "runtime/Cuadrilla.hpp"
 #include "imagen/Imagen.hpp"
 
 namespace imagiro {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -437,6 +438,35 @@ std::size_t Archivo::LeerFilasDirectas(std::uint8_t* primera, std::ptrdiff_t sal
   TerminarCopias();
   inicio_ = pos;
   return hechas;
+}
+
+void Archivo::LeerFilasEn(std::uint64_t posicion, std::uint8_t* primera, std::ptrdiff_t salto, std::size_t largo,
+                          std::size_t filas) const {
+  if (modo_ != Modo::Lectura) {
+    throw EInOutError(modo_ == Modo::Cerrado ? codigo_es::kNoAbierto : codigo_es::kNoAbiertoParaEntrada);
+  }
+  if (largo == 0) return;
+  const auto fila = [&](std::size_t k) { return primera + salto * static_cast<std::ptrdiff_t>(k); };
+  // Rows one after another in memory too are one read; others go a few
+  // dozen to a call, each to its place.
+  const bool seguidas = salto == static_cast<std::ptrdiff_t>(largo);
+  constexpr std::size_t kPorLlamada = 64;
+  iovec partes[kPorLlamada];
+  std::size_t k = 0;
+  std::size_t dentro = 0;  // bytes of row k already read
+  while (k < filas) {
+    const std::size_t n = seguidas ? filas - k : std::min(kPorLlamada, filas - k);
+    partes[0] = {fila(k) + dentro, (seguidas ? n * largo : largo) - dentro};
+    for (std::size_t i = 1; !seguidas && i < n; ++i) partes[i] = {fila(k + i), largo};
+    const ssize_t r = ::preadv(fd_, partes, static_cast<int>(seguidas ? 1 : n),
+                               static_cast<off_t>(posicion + k * largo + dentro));
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) throw EInOutError(CodigoDeErrno(errno, codigo_es::kFalloLectura));
+    if (r == 0) throw EInOutError(codigo_es::kLecturaTrasFin);
+    const std::size_t hecho = dentro + static_cast<std::size_t>(r);
+    k += hecho / largo;
+    dentro = hecho % largo;
+  }
 }
 
 bool Archivo::VaciarBuffer() {

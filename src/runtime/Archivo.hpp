@@ -83,6 +83,12 @@ class Archivo {
   // buffer into place past the caches, for a picture written once.
   void LeerFilas(std::uint8_t* primera, std::ptrdiff_t salto, std::size_t largo, std::size_t filas,
                  Comprobacion c = Comprobacion::Automatica);
+  // Reads `filas` runs of `largo` bytes that follow one another from
+  // `posicion` of a file open for reading, run k straight to primera + k ×
+  // salto, through neither its buffer nor its position: several threads may
+  // read at once. Fewer bytes is error 100; a failure throws at once.
+  void LeerFilasEn(std::uint64_t posicion, std::uint8_t* primera, std::ptrdiff_t salto, std::size_t largo,
+                   std::size_t filas) const;
   void EscribirBloque(const void* origen, std::size_t n, Comprobacion c = Comprobacion::Automatica);
   void Posicionar(std::uint64_t posicion, Comprobacion c = Comprobacion::Automatica);
   std::uint64_t Posicion(Comprobacion c = Comprobacion::Automatica);

@@ -186,6 +186,20 @@ TEST(Archivo, RowsGoWhereTheStepPutsThemWhateverTheirSize) {
     }
     f.Posicionar(datos.size() - (k.filas - 1) * k.largo);
     EXPECT_EQ(CodigoDe([&] { f.LeerFilas(primera, k.salto, k.largo, k.filas); }), 100) << k.largo;
+
+    // The same rows by position, the file's own position left where it was.
+    std::fill(destino.begin(), destino.end(), 0xaa);
+    f.Posicionar(1);
+    f.LeerFilasEn(k.inicio, primera, k.salto, k.largo, k.filas);
+    EXPECT_EQ(f.Posicion(), 1u);
+    for (std::size_t r = 0; r < k.filas; ++r) {
+      const std::uint8_t* fila = primera + k.salto * static_cast<std::ptrdiff_t>(r);
+      const std::uint8_t* esperada = &datos[k.inicio + r * k.largo];
+      ASSERT_TRUE(std::equal(fila, fila + k.largo, esperada)) << r << " of " << k.filas << ", step " << k.salto;
+      for (std::size_t i = k.largo; i < hueco; ++i) ASSERT_EQ(fila[i], 0xaa) << r;
+    }
+    EXPECT_EQ(CodigoDe([&] { f.LeerFilasEn(datos.size() - (k.filas - 1) * k.largo, primera, k.salto, k.largo, k.filas); }), 100)
+        << k.largo;
   }
 }
 
@@ -233,6 +247,17 @@ TEST(Archivo, EveryOperationOnAFileNotOpenFailsWith103) {
   EXPECT_EQ(CodigoDe([&] { f.Tamano(); }), 103);
   EXPECT_EQ(CodigoDe([&] { f.FinDeArchivo(); }), 103);
   EXPECT_EQ(CodigoDe([&] { f.Cerrar(); }), 103);
+  EXPECT_EQ(CodigoDe([&] { f.LeerFilasEn(0, b, 1, 1, 1); }), 103);
+}
+
+TEST(Archivo, RowsByPositionFromAFileBeingWrittenFailWith104) {
+  CarpetaTemporal dir;
+  Archivo f;
+  f.Asignar(dir / "w.bin");
+  f.Crear();
+  std::uint8_t b[1] = {};
+  f.EscribirBloque(b, 1);
+  EXPECT_EQ(CodigoDe([&] { f.LeerFilasEn(0, b, 1, 1, 1); }), 104);
 }
 
 TEST(Archivo, OpenErrorCodes) {

@@ -1,4 +1,4 @@
-#include "color/Cuadrilla.hpp"
+#include "runtime/Cuadrilla.hpp"
 
 #include <gtest/gtest.h>
 

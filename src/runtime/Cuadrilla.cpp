@@ -1,10 +1,19 @@
-#include "color/Cuadrilla.hpp"
+#include "runtime/Cuadrilla.hpp"
+
+#include <sched.h>
 
 #include <algorithm>
 #include <system_error>
 #include <utility>
 
 namespace imagiro {
+
+int ProcesadoresDisponibles() {
+  cpu_set_t cpus;
+  CPU_ZERO(&cpus);
+  if (::sched_getaffinity(0, sizeof cpus, &cpus) == 0) return std::max(1, CPU_COUNT(&cpus));
+  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
 
 Cuadrilla::Cuadrilla(int hilos) : buzones_(std::make_unique<Buzon[]>(static_cast<std::size_t>(std::max(1, hilos)))) {
   otros_.reserve(static_cast<std::size_t>(std::max(0, hilos - 1)));

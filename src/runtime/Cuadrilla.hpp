@@ -14,6 +14,9 @@
 
 namespace imagiro {
 
+// The processors this process may run on.
+int ProcesadoresDisponibles();
+
 class Cuadrilla {
  public:
   // This thread and up to hilos - 1 others: fewer when no more can be made.
