@@ -1,7 +1,6 @@
 #include "codecs/BMPFilas.hpp"
 
 #include <algorithm>
-#include <vector>
 
 #include "codecs/Filas.hpp"
 #include "runtime/Errores.hpp"

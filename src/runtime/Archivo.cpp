@@ -276,8 +276,14 @@ void Archivo::Descartar() {
 
 void Archivo::Abrir(Comprobacion c) {
   Descartar();
-  const std::string ruta = ResolverMayusculas(nombre_);
-  const int fd = ruta.empty() ? (errno = ENOENT, -1) : ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC);
+  // The name as given first; only a name that does not exist is looked for
+  // without regard to case.
+  int fd = nombre_.empty() ? (errno = ENOENT, -1) : ::open(nombre_.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0 && errno == ENOENT && !nombre_.empty()) {
+    const std::string ruta = ResolverMayusculas(nombre_);
+    if (ruta != nombre_) fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC);
+    else errno = ENOENT;
+  }
   struct stat st;
   if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     ::close(fd);
