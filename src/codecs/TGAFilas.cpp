@@ -8,8 +8,7 @@
 namespace imagiro::codec::tga {
 
 namespace {
-// Large enough that each refill goes from the file straight into it, and
-// that the widest row fits.
+// Large enough that each refill goes from the file straight into it.
 constexpr std::size_t kTamBuffer = 1u << 20;
 
 template <std::size_t B>
@@ -18,29 +17,16 @@ void Repetir(std::uint8_t* d, const std::uint8_t* pixel, std::size_t n) {
 }
 }  // namespace
 
-FilasTGA::FilasTGA(Archivo& fuente, std::size_t bytes_pixel, std::size_t ancho, bool rle)
+FilasRLE::FilasRLE(Archivo& fuente, std::size_t bytes_pixel, std::size_t ancho)
     : fuente_(fuente),
       bytes_pixel_(bytes_pixel),
       ancho_(ancho),
       bytes_fila_(ancho * bytes_pixel),
-      rle_(rle),
-      // One byte to spare after the last row in each.
-      buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(kTamBuffer + 1)) {
-  if (rle_) fila_ = std::make_unique<std::uint8_t[]>(bytes_fila_ + 1);
-}
+      // One byte to spare after the last row.
+      fila_(std::make_unique<std::uint8_t[]>(bytes_fila_ + 1)),
+      buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(kTamBuffer + 1)) {}
 
-const std::uint8_t* FilasTGA::Siguiente() {
-  if (rle_) {
-    SiguienteRLE();
-    return fila_.get();
-  }
-  Asegurar(bytes_fila_);
-  const std::uint8_t* fila = &buffer_[pos_];
-  pos_ += bytes_fila_;
-  return fila;
-}
-
-void FilasTGA::SiguienteRLE() {
+const std::uint8_t* FilasRLE::Siguiente() {
   std::uint8_t* destino = fila_.get();
   const std::size_t bpp = bytes_pixel_;
   std::size_t hechos = 0;
@@ -72,9 +58,10 @@ void FilasTGA::SiguienteRLE() {
     hechos += n;
     quedan_ -= n;
   }
+  return destino;
 }
 
-void FilasTGA::Asegurar(std::size_t n) {
+void FilasRLE::Asegurar(std::size_t n) {
   if (fin_ - pos_ >= n) return;
   std::memmove(buffer_.get(), &buffer_[pos_], fin_ - pos_);
   fin_ -= pos_;

@@ -1,5 +1,4 @@
-// The stored rows of a Targa image, one after another, from its pixel data
-// raw or run-length encoded.
+// The stored rows of a run-length encoded Targa image, one after another.
 #pragma once
 
 #include <cstddef>
@@ -10,10 +9,10 @@
 
 namespace imagiro::codec::tga {
 
-class FilasTGA {
+class FilasRLE {
  public:
   // `fuente` is positioned at the first pixel.
-  FilasTGA(Archivo& fuente, std::size_t bytes_pixel, std::size_t ancho, bool rle);
+  FilasRLE(Archivo& fuente, std::size_t bytes_pixel, std::size_t ancho);
 
   // The next stored row, ancho × bytes_pixel bytes, valid until the next
   // call; one more byte after them may be read. A run or raw packet may go
@@ -22,7 +21,6 @@ class FilasTGA {
   const std::uint8_t* Siguiente();
 
  private:
-  void SiguienteRLE();
   // At least n unread bytes in the buffer; fewer left in the file is a read
   // beyond its end.
   void Asegurar(std::size_t n);
@@ -31,8 +29,7 @@ class FilasTGA {
   std::size_t bytes_pixel_;
   std::size_t ancho_;
   std::size_t bytes_fila_;
-  bool rle_;
-  std::unique_ptr<std::uint8_t[]> fila_;  // the row decoded, for run-length data
+  std::unique_ptr<std::uint8_t[]> fila_;  // the row decoded
   // Run-length state: the pixels left in the current packet, whether it is
   // a run, and the pixel it repeats.
   std::size_t quedan_ = 0;

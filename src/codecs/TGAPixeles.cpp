@@ -55,8 +55,17 @@ void Convertir(const std::uint8_t* p, std::uint32_t* d, std::size_t ancho, std::
   }
 }
 
-void Avisar(const Progreso& progreso, std::int32_t filas) {
-  if (progreso) progreso(filas);
+// Hands each stored row to fila(datos, i), i its number in the file:
+// uncompressed rows read in blocks, run-length ones decoded one by one.
+void LeerFilas(Archivo& fuente, const Cabecera& c, std::size_t bytes, const Progreso& progreso,
+               const FilaLeida& fila) {
+  if (!c.Comprimida()) return RecorrerFilas(fuente, c.InicioPixeles(), c.Ancho() * bytes, c.Alto(), progreso, fila);
+  fuente.Posicionar(c.InicioPixeles());
+  FilasRLE filas(fuente, bytes, c.Ancho());
+  for (std::int32_t i = 0; i < c.Alto(); ++i) {
+    fila(filas.Siguiente(), i);
+    if (progreso) progreso(i + 1);
+  }
 }
 
 }  // namespace
@@ -65,11 +74,8 @@ Bitmap LeerIndices(Archivo& fuente, const Cabecera& c, const PaletaTGA& paleta, 
   ComprobarTamano(fuente, c, 1);
   Bitmap bitmap(c.Ancho(), c.Alto());
   bitmap.PaletaAdjunta() = paleta.colores;
-  fuente.Posicionar(c.InicioPixeles());
-  FilasTGA filas(fuente, 1, c.Ancho(), c.Comprimida());
-  for (std::int32_t i = 0; i < c.Alto(); ++i) {
+  const auto a_fila = [&](const std::uint8_t* leida, std::int32_t i) {
     std::uint8_t* fila = bitmap.Fila(FilaDestino(c, i));
-    const std::uint8_t* leida = filas.Siguiente();
     if (c.Ancho() != 0) std::memcpy(fila, leida, c.Ancho());  // width 0: no row to copy into
     if (c.DerechaAIzquierda()) std::reverse(fila, fila + c.Ancho());
     if (!paleta.completa) {
@@ -80,8 +86,8 @@ Bitmap LeerIndices(Archivo& fuente, const Cabecera& c, const PaletaTGA& paleta, 
         }
       }
     }
-    Avisar(progreso, i + 1);
-  }
+  };
+  LeerFilas(fuente, c, 1, progreso, a_fila);
   return bitmap;
 }
 
@@ -95,16 +101,7 @@ ImagenColor LeerColor(Archivo& fuente, const Cabecera& c, const Progreso& progre
     Convertir(datos, fila, c.Ancho(), bytes);
     if (c.DerechaAIzquierda()) std::reverse(fila, fila + c.Ancho());
   };
-  if (!c.Comprimida()) {
-    RecorrerFilas(fuente, c.InicioPixeles(), c.Ancho() * bytes, c.Alto(), progreso, a_fila);
-    return imagen;
-  }
-  fuente.Posicionar(c.InicioPixeles());
-  FilasTGA filas(fuente, bytes, c.Ancho(), true);
-  for (std::int32_t i = 0; i < c.Alto(); ++i) {
-    a_fila(filas.Siguiente(), i);
-    Avisar(progreso, i + 1);
-  }
+  LeerFilas(fuente, c, bytes, progreso, a_fila);
   return imagen;
 }
 

@@ -63,6 +63,23 @@ Bytes ArchivoTGA(std::uint16_t ancho, std::uint16_t alto, std::uint8_t descripto
   return b;
 }
 
+// A Targa of type 1: a colour map of `colores` entries of 24 bits, and
+// stored row r holding indices[r * ancho + x], bottom row first.
+Bytes ArchivoTGA1(std::uint16_t ancho, std::uint16_t alto, std::uint16_t colores, const Bytes& indices) {
+  const std::size_t inicio = 18 + 3 * std::size_t{colores};
+  Bytes b(inicio);
+  b[1] = 1;
+  b[2] = 1;
+  prueba::PonerLE16(b, 5, colores);
+  b[7] = 24;
+  prueba::PonerLE16(b, 12, ancho);
+  prueba::PonerLE16(b, 14, alto);
+  b[16] = 8;
+  for (std::size_t i = 0; i < colores; ++i) b[18 + 3 * i] = b[19 + 3 * i] = b[20 + 3 * i] = static_cast<std::uint8_t>(i);
+  b.insert(b.end(), indices.begin(), indices.end());
+  return b;
+}
+
 // Reads the file, keeping the rows told in order.
 codec::Leido Leer(Formato formato, const std::string& ruta, std::vector<std::int32_t>& contadas) {
   return codec::Leer(formato, ruta, [&](std::int32_t filas) { contadas.push_back(filas); });
@@ -131,6 +148,31 @@ TEST(FilasEnCuadrilla, LargeTargaComesOutAsStoredFromEachOrigin) {
       }
     }
     EsperarCadaFilaUnaVez(contadas, kAlto);
+  }
+}
+
+TEST(FilasEnCuadrilla, LargeTargaOfIndicesComesOutAsStoredAndItsFirstUndefinedColourIsTheOneNamed) {
+  prueba::CarpetaTemporal dir;
+  constexpr std::uint16_t kAncho = 4100, kAlto = 2100;
+  Bytes indices(std::size_t{kAncho} * kAlto);
+  for (std::size_t i = 0; i < indices.size(); ++i) indices[i] = static_cast<std::uint8_t>(Valor(i / kAncho, i % kAncho) % 200);
+  std::vector<std::int32_t> contadas;
+  const auto b = std::get<Bitmap>(Leer(Formato::TGA, dir.Escribir("i.tga", ArchivoTGA1(kAncho, kAlto, 200, indices)), contadas).imagen);
+  for (std::int32_t y = 0; y < kAlto; ++y) {
+    const auto r = static_cast<std::size_t>(kAlto - 1 - y);
+    for (std::size_t x = 0; x < kAncho; ++x) ASSERT_EQ(b.Fila(y)[x], Valor(r, x) % 200) << x << ", " << y;
+  }
+  EsperarCadaFilaUnaVez(contadas, kAlto);
+
+  // Colours 200 on are not in the map: stored rows 1500 and 1900 use one each.
+  indices[1500u * kAncho + 7] = 230;
+  indices[1900u * kAncho + 3] = 210;
+  const std::string ruta = dir.Escribir("mal.tga", ArchivoTGA1(kAncho, kAlto, 200, indices));
+  try {
+    codec::Leer(Formato::TGA, ruta);
+    ADD_FAILURE() << "read";
+  } catch (const EImagenNoValida& e) {
+    EXPECT_STREQ(e.what(), "La imagen TGA usa el color 230, que su paleta no define");
   }
 }
 
