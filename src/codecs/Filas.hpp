@@ -11,17 +11,19 @@
 
 namespace imagiro::codec {
 
+// The most threads a crew reading rows has: eight read a little faster on a
+// quiet machine and slower on a busy one.
 inline constexpr int kHilosBloques = 4;
 
 // Whether rows of this many bytes in all are read on a crew of threads.
 bool EnCuadrilla(std::uint64_t bytes);
 
 // Runs bloque(primera, n, hilo) for the blocks of `por_bloque` rows that
-// make up `filas`, first to last, or on a crew of threads when
-// `en_cuadrilla` (hilo, from 0 to kHilosBloques - 1, is never at two blocks at once), and
-// tells `progreso` of every row in order, on this thread, once the blocks up
-// to it are done. A failure is thrown once no thread is still at a block;
-// no row after a failed block is told.
+// make up `filas`: first to last on this thread, or on a crew when
+// `en_cuadrilla`, where hilo (0 to kHilosBloques - 1) is never at two blocks
+// at once. `progreso` is told of every row in order, on this thread, once
+// the blocks up to it are done. A failure is thrown once no thread is still
+// at a block, and no row from a failed block on is told.
 using Bloque = std::function<void(std::size_t primera, std::size_t n, int hilo)>;
 void PorBloques(std::int32_t filas, std::size_t por_bloque, bool en_cuadrilla, const Progreso& progreso,
                 const Bloque& bloque);
