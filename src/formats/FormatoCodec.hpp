@@ -3,6 +3,7 @@
 // gauge, the listing, and the conversion to QIM.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -54,13 +55,19 @@ void AQIM(const std::string& nombre, const Carga& carga, Formato formato, const 
   Archivo fuente;
   Abrir(fuente, nombre);
   ComprobarMismaFuente(fuente, carga.cargada, formato);
-  Origen origen(fuente);
-  fuente.Cerrar();
-  porciento().Visible(true);
-  if (std::optional<ImagenColor> prestado = TomarPrestado(origen.Ancho(), origen.Alto())) {
+  std::optional<ImagenColor> prestado;
+  std::optional<codec::Picture> imagen;
+  {
+    Origen origen(fuente);
+    fuente.Cerrar();
+    porciento().Visible(true);
+    prestado = TomarPrestado(origen.Ancho(), origen.Alto());
+    if (!prestado) imagen = origen.Decodificar(ProgresoEnIndicador(origen.Alto()));
+  }  // the file's bytes are freed before the colours are reduced
+  if (prestado) {
     QIMCuantizadoConIndicador(destino, *prestado);
   } else {
-    EscribirQIM(destino, origen.Decodificar(ProgresoEnIndicador(origen.Alto())));
+    EscribirQIM(destino, *imagen);
   }
   porciento().Visible(false);
 }
