@@ -58,6 +58,7 @@ void MedirMemoria() {
   const std::string qim = ArchivoTemporal("convert.qim", {});
   const double meta = 5.0 * 8192 * 8192 + 40e6;
   for (const ArchivoGrande& a : grandes) {
+    if (a.ruta.ends_with(".qim")) continue;  // a QIM file is not converted to QIM
     const double pico = Pico("/usr/bin/time -v " IMAGIRO_CLI " convert '" + a.ruta + "' '" + qim +
                              "' 2>&1 >/dev/null");
     if (pico < 0) {
