@@ -281,8 +281,11 @@ void Archivo::Abrir(Comprobacion c) {
   int fd = nombre_.empty() ? (errno = ENOENT, -1) : ::open(nombre_.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0 && errno == ENOENT && !nombre_.empty()) {
     const std::string ruta = ResolverMayusculas(nombre_);
-    if (ruta != nombre_) fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC);
-    else errno = ENOENT;
+    if (ruta != nombre_) {
+      fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC);
+    } else {
+      errno = ENOENT;
+    }
   }
   struct stat st;
   if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
