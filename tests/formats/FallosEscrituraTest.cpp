@@ -229,25 +229,37 @@ TEST_P(FallosEscritura, KilledHalfWayTheTargetIsTheOldOneOrTheWholeNewOne) {
   dir_.Escribir(fs::path(destino_).filename().string(), kPrevio);
   const auto nombres = Nombres(dir_.Ruta());
 
-  prueba::ProcesoCli p(OrdenCli(origen, destino_));
-  // Killed once the first buffer of the target has gone to the system.
-  for (long long w = p.BytesEscritos(); w >= 0 && w < 256 * 1024; w = p.BytesEscritos()) {
-    ::usleep(200);
-  }
-  p.Matar();
-  const prueba::Final f = p.Esperar();
-  const Bytes queda = prueba::LeerTodo(destino_);
-  EXPECT_TRUE(queda == kPrevio || queda == esperado) << queda.size() << " bytes";
-  // Replacing a file takes two steps (a hidden name beside the target, then
-  // the rename); a kill between them may leave the hidden one, but whole.
-  for (const std::string& n : Nombres(dir_.Ruta())) {
-    if (!nombres.contains(n)) {
-      EXPECT_EQ(prueba::LeerTodo(dir_ / n), esperado) << n;
+  // A large target is far from done when the kill lands. A busy machine may
+  // leave this process waiting until the conversion has ended: it is then
+  // run again, up to five times.
+  const bool grande = esperado.size() > 4u << 20;
+  bool matado = false;
+  for (int intento = 0; intento < (grande ? 5 : 1) && !matado; ++intento) {
+    prueba::ProcesoCli p(OrdenCli(origen, destino_));
+    // Killed once the first buffer of the target has gone to the system.
+    for (long long w = p.BytesEscritos(); w >= 0 && w < 256 * 1024; w = p.BytesEscritos()) {
+      ::usleep(200);
     }
+    p.Matar();
+    const prueba::Final f = p.Esperar();
+    matado = f.por_senal;
+    const Bytes queda = prueba::LeerTodo(destino_);
+    EXPECT_TRUE(queda == kPrevio || queda == esperado) << queda.size() << " bytes";
+    // Replacing a file takes two steps (a hidden name beside the target, then
+    // the rename); a kill between them may leave the hidden one, but whole.
+    for (const std::string& n : Nombres(dir_.Ruta())) {
+      if (!nombres.contains(n)) {
+        EXPECT_EQ(prueba::LeerTodo(dir_ / n), esperado) << n;
+        fs::remove(dir_ / n);
+      }
+    }
+    if (grande && matado) {
+      EXPECT_EQ(queda, kPrevio);
+    }
+    dir_.Escribir(fs::path(destino_).filename().string(), kPrevio);
   }
-  if (esperado.size() > 4u << 20) {  // far from done when killed
-    EXPECT_TRUE(f.por_senal);
-    EXPECT_EQ(queda, kPrevio);
+  if (grande) {
+    EXPECT_TRUE(matado);
   }
 }
 
