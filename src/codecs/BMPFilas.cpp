@@ -1,23 +1,13 @@
 #include "codecs/BMPFilas.hpp"
 
-#include <algorithm>
-
 #include "codecs/Filas.hpp"
 #include "runtime/Errores.hpp"
 
 namespace imagiro::codec::bmp {
 
-namespace {
-constexpr std::size_t kBloqueLectura = 256 * 1024;
-}  // namespace
-
 void ComprobarFilasCompletas(Archivo& fuente, const Geometria& g) {
   const std::uint64_t fin = g.inicio + std::uint64_t{g.paso} * static_cast<std::uint64_t>(g.alto);
   if (fuente.Tamano() < fin) throw EInOutError(codigo_es::kLecturaTrasFin);
-}
-
-std::size_t FilasPorBloque(const Geometria& g) {
-  return std::max<std::size_t>(1, (kBloqueLectura + g.paso - 1) / std::max<std::size_t>(g.paso, 1));
 }
 
 void RecorrerFilas(Archivo& fuente, const Geometria& g, const Progreso& progreso,

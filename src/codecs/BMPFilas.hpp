@@ -22,10 +22,6 @@ inline void Avisar(const Progreso& progreso, std::int32_t filas) {
 // the picture is allocated.
 void ComprobarFilasCompletas(Archivo& fuente, const Geometria& g);
 
-// Rows in one block read: at least 256 KiB, so that the run-time file reads
-// them straight into their destination.
-std::size_t FilasPorBloque(const Geometria& g);
-
 // Reads the stored rows in file order, a block of rows at a time, and hands
 // each to `fila` with its picture row.
 void RecorrerFilas(Archivo& fuente, const Geometria& g, const Progreso& progreso,

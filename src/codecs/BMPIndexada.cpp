@@ -29,7 +29,7 @@ void Filas8(Archivo& f, const Geometria& g, Bitmap& bitmap, const Progreso& prog
   const auto paso = static_cast<std::ptrdiff_t>(g.paso);
   const bool en_cuadrilla = EnCuadrilla(std::uint64_t{g.paso} * static_cast<std::uint64_t>(g.alto));
   if (!en_cuadrilla) f.Posicionar(g.inicio);
-  PorBloques(g.alto, FilasPorBloque(g), en_cuadrilla, progreso, [&](std::size_t primera, std::size_t n, int) {
+  PorBloques(g.alto, FilasPorBloque(g.paso), en_cuadrilla, progreso, [&](std::size_t primera, std::size_t n, int) {
     if (g.paso == 0) return;  // a picture of width 0 has no bytes to read into
     const auto r = static_cast<std::int32_t>(primera);
     std::uint8_t* destino = bitmap.Fila(FilaDestino(g, r));

@@ -15,8 +15,6 @@ namespace {
 // less than the blocks they read side by side save.
 constexpr std::uint64_t kCuadrillaDesde = 8u << 20;
 
-// A block of rows read at once: few reads, and a buffer that stays in a
-// core's cache while its rows are handed on.
 constexpr std::size_t kBloque = 256u << 10;
 
 void Avisar(const Progreso& progreso, std::int32_t filas) {
@@ -26,6 +24,10 @@ void Avisar(const Progreso& progreso, std::int32_t filas) {
 }  // namespace
 
 bool EnCuadrilla(std::uint64_t bytes) { return bytes >= kCuadrillaDesde; }
+
+std::size_t FilasPorBloque(std::size_t largo) {
+  return std::max<std::size_t>(1, (kBloque + largo - 1) / std::max<std::size_t>(largo, 1));
+}
 
 void PorBloques(std::int32_t filas, std::size_t por_bloque, bool en_cuadrilla, const Progreso& progreso,
                 const Bloque& bloque) {
@@ -64,7 +66,7 @@ void RecorrerFilas(const Archivo& fuente, std::uint64_t inicio, std::size_t larg
                    const Progreso& progreso, const FilaLeida& fila) {
   const std::uint64_t bytes = std::uint64_t{largo} * static_cast<std::uint64_t>(filas);
   const bool en_cuadrilla = EnCuadrilla(bytes);
-  const std::size_t por_bloque = std::max<std::size_t>(1, kBloque / std::max<std::size_t>(largo, 1));
+  const std::size_t por_bloque = FilasPorBloque(largo);
   // One buffer a thread, made by the thread that uses it.
   std::vector<std::unique_ptr<std::uint8_t[]>> buffers(kHilosBloques);
   PorBloques(filas, por_bloque, en_cuadrilla, progreso, [&](std::size_t primera, std::size_t n, int hilo) {

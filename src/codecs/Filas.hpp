@@ -18,6 +18,11 @@ inline constexpr int kHilosBloques = 4;
 // Whether rows of this many bytes in all are read on a crew of threads.
 bool EnCuadrilla(std::uint64_t bytes);
 
+// Rows of `largo` bytes in one block: at least 256 KiB, so that a file read
+// on one thread takes them straight into place, and few enough that a
+// block's buffer stays in a core's cache.
+std::size_t FilasPorBloque(std::size_t largo);
+
 // Runs bloque(primera, n, hilo) for the blocks of `por_bloque` rows that
 // make up `filas`: first to last on this thread, or on a crew when
 // `en_cuadrilla`, where hilo (0 to kHilosBloques - 1) is never at two blocks
