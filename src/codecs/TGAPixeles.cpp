@@ -72,11 +72,14 @@ void LeerFilas(Archivo& fuente, const Cabecera& c, std::size_t bytes, const Prog
 
 Bitmap LeerIndices(Archivo& fuente, const Cabecera& c, const PaletaTGA& paleta, const Progreso& progreso) {
   ComprobarTamano(fuente, c, 1);
-  Bitmap bitmap(c.Ancho(), c.Alto());
+  // Every row is written, its padding zeroed, and the size was checked.
+  Bitmap bitmap(c.Ancho(), c.Alto(), Contenido::SinIniciar);
   bitmap.PaletaAdjunta() = paleta.colores;
+  const std::size_t relleno = bitmap.Paso() - c.Ancho();
   const auto a_fila = [&](const std::uint8_t* leida, std::int32_t i) {
     std::uint8_t* fila = bitmap.Fila(FilaDestino(c, i));
     if (c.Ancho() != 0) std::memcpy(fila, leida, c.Ancho());  // width 0: no row to copy into
+    if (relleno != 0) std::memset(fila + c.Ancho(), 0, relleno);
     if (c.DerechaAIzquierda()) std::reverse(fila, fila + c.Ancho());
     if (!paleta.completa) {
       for (std::int32_t x = 0; x < c.Ancho(); ++x) {

@@ -98,14 +98,16 @@ TEST(FilasEnCuadrilla, LargeBMPOf8BitsAndPaddedRowsComesOutAsStored) {
     constexpr std::int32_t kAncho = 4097;  // rows of 4100 bytes
     const std::string ruta = dir.Escribir("g.bmp", ArchivoBMP(kAncho, alto, 8));
     std::vector<std::int32_t> contadas;
-    const auto b = std::get<Bitmap>(Leer(Formato::BMP, ruta, contadas).imagen);
+    auto b = std::get<Bitmap>(Leer(Formato::BMP, ruta, contadas).imagen);
     ASSERT_EQ(b.Alto(), 2100);
     for (std::int32_t y = 0; y < b.Alto(); ++y) {
       const std::size_t r = alto > 0 ? static_cast<std::size_t>(2099 - y) : static_cast<std::size_t>(y);
       const std::uint8_t* fila = b.Fila(y);
       for (std::size_t x = 0; x < kAncho; ++x) ASSERT_EQ(fila[x], Valor(r, x)) << x << ", " << y;
-      // The row's padding in the picture is zero, not the file's.
+      // The row's padding in the picture is zero, not the file's; it is
+      // spoilt for the next read, which may take this picture's memory.
       for (std::size_t x = kAncho; x < 4100; ++x) ASSERT_EQ(fila[x], 0) << x << ", " << y;
+      std::fill(b.Fila(y) + kAncho, b.Fila(y) + 4100, 0xaa);
     }
     EsperarCadaFilaUnaVez(contadas, 2100);
   }
@@ -153,23 +155,30 @@ TEST(FilasEnCuadrilla, LargeTargaComesOutAsStoredFromEachOrigin) {
 
 TEST(FilasEnCuadrilla, LargeTargaOfIndicesComesOutAsStoredAndItsFirstUndefinedColourIsTheOneNamed) {
   prueba::CarpetaTemporal dir;
-  constexpr std::uint16_t kAncho = 4100, kAlto = 2100;
+  constexpr std::uint16_t kAncho = 4099, kAlto = 2100;  // picture rows of 4100 bytes
   Bytes indices(std::size_t{kAncho} * kAlto);
   for (std::size_t i = 0; i < indices.size(); ++i) indices[i] = static_cast<std::uint8_t>(Valor(i / kAncho, i % kAncho) % 200);
-  std::vector<std::int32_t> contadas;
-  const auto b = std::get<Bitmap>(Leer(Formato::TGA, dir.Escribir("i.tga", ArchivoTGA1(kAncho, kAlto, 200, indices)), contadas).imagen);
-  for (std::int32_t y = 0; y < kAlto; ++y) {
-    const auto r = static_cast<std::size_t>(kAlto - 1 - y);
-    for (std::size_t x = 0; x < kAncho; ++x) ASSERT_EQ(b.Fila(y)[x], Valor(r, x) % 200) << x << ", " << y;
+  const std::string ruta = dir.Escribir("i.tga", ArchivoTGA1(kAncho, kAlto, 200, indices));
+  // Read twice: the second picture may take the memory of the first, whose
+  // padding is spoilt first.
+  for (int vez = 0; vez < 2; ++vez) {
+    std::vector<std::int32_t> contadas;
+    auto b = std::get<Bitmap>(Leer(Formato::TGA, ruta, contadas).imagen);
+    for (std::int32_t y = 0; y < kAlto; ++y) {
+      const auto r = static_cast<std::size_t>(kAlto - 1 - y);
+      for (std::size_t x = 0; x < kAncho; ++x) ASSERT_EQ(b.Fila(y)[x], Valor(r, x) % 200) << x << ", " << y;
+      ASSERT_EQ(b.Fila(y)[kAncho], 0) << y;
+      b.Fila(y)[kAncho] = 0xaa;
+    }
+    EsperarCadaFilaUnaVez(contadas, kAlto);
   }
-  EsperarCadaFilaUnaVez(contadas, kAlto);
 
   // Colours 200 on are not in the map: stored rows 1500 and 1900 use one each.
   indices[1500u * kAncho + 7] = 230;
   indices[1900u * kAncho + 3] = 210;
-  const std::string ruta = dir.Escribir("mal.tga", ArchivoTGA1(kAncho, kAlto, 200, indices));
+  const std::string mal = dir.Escribir("mal.tga", ArchivoTGA1(kAncho, kAlto, 200, indices));
   try {
-    codec::Leer(Formato::TGA, ruta);
+    codec::Leer(Formato::TGA, mal);
     ADD_FAILURE() << "read";
   } catch (const EImagenNoValida& e) {
     EXPECT_STREQ(e.what(), "La imagen TGA usa el color 230, que su paleta no define");
