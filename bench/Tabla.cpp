@@ -13,24 +13,27 @@ namespace {
 
 constexpr std::size_t kColumnas = 6;
 
-// Megapixels per second: the slowest and the fastest of the repetitions.
+// The slowest and the fastest of some figures.
 struct Rango {
   double min = 0;
   double max = 0;
 };
 
-struct Celda {
-  std::optional<Rango> mps;
-  std::string error;
-
-  void Anadir(double v) {
-    if (!mps) {
-      mps = Rango{v, v};
-    } else {
-      mps->min = std::min(mps->min, v);
-      mps->max = std::max(mps->max, v);
-    }
+void Ampliar(std::optional<Rango>& r, double v) {
+  if (!r) {
+    r = Rango{v, v};
+  } else {
+    r->min = std::min(r->min, v);
+    r->max = std::max(r->max, v);
   }
+}
+
+// Megapixels per second, by round.
+using Rondas = std::map<int, double>;
+
+struct Celda {
+  Rondas mps;
+  std::string error;
 };
 
 struct Fila {
@@ -63,10 +66,16 @@ Celda* CeldaDe(const Lugar& l) {
   return &Filas()[static_cast<std::size_t>(l.fila)].celdas[l.lado][static_cast<std::size_t>(l.columna)];
 }
 
-std::optional<Rango> Valor(const Fila& f, std::int32_t lado, Columna c) {
+Rondas Valor(const Fila& f, std::int32_t lado, Columna c) {
   const auto it = f.celdas.find(lado);
-  if (it == f.celdas.end()) return std::nullopt;
+  if (it == f.celdas.end()) return {};
   return it->second[static_cast<std::size_t>(c)].mps;
+}
+
+std::optional<Rango> RangoDe(const Rondas& r) {
+  std::optional<Rango> rango;
+  for (const auto& [ronda, v] : r) Ampliar(rango, v);
+  return rango;
 }
 
 std::string Numero(double v) {
@@ -75,39 +84,38 @@ std::string Numero(double v) {
   return b;
 }
 
-// min–max, or one figure when the repetitions agree to the digits shown.
-std::string Numero(std::optional<Rango> v) {
+// min–max over the rounds, or one figure when they agree to the digits shown.
+std::string Numero(const Rondas& r) {
+  const auto v = RangoDe(r);
   if (!v) return "";
   const std::string a = Numero(v->min), b = Numero(v->max);
   return a == b ? a : a + "–" + b;
 }
 
-// The ratio of a over b as the runs bound it: from a's slowest over b's
-// fastest up to a's fastest over b's slowest. Marked with ! when its low end
-// misses the goal: a lead is claimed only where every run shows it.
-std::string Razon(std::optional<Rango> a, std::optional<Rango> b, double meta) {
-  if (!a || !b || b->min <= 0) return "";
+// The ratio of a over b in each round that measured both, min–max over the
+// rounds. Marked with ! when its low end misses the goal: a lead is claimed
+// only where every round shows it.
+std::string Razon(const Rondas& a, const Rondas& b, double meta) {
+  std::optional<Rango> razon;
+  for (const auto& [ronda, v] : a) {
+    const auto otro = b.find(ronda);
+    if (otro != b.end() && otro->second > 0) Ampliar(razon, v / otro->second);
+  }
+  if (!razon) return "";
   char bajo[16], alto[16];
-  std::snprintf(bajo, sizeof bajo, "%.2f", a->min / b->max);
-  std::snprintf(alto, sizeof alto, "%.2f", a->max / b->min);
+  std::snprintf(bajo, sizeof bajo, "%.2f", razon->min);
+  std::snprintf(alto, sizeof alto, "%.2f", razon->max);
   std::string t = bajo;
   if (t != alto) t += std::string("–") + alto;
-  if (meta > 0 && a->min / b->max < meta) t += "!";
+  if (meta > 0 && razon->min < meta) t += "!";
   return t;
 }
 
-// The fastest peer: the highest of their slowest runs and of their fastest.
-std::optional<Rango> MejorPar(const Fila& f, std::int32_t lado) {
-  std::optional<Rango> mejor;
+// The fastest peer of each round.
+Rondas MejorPar(const Fila& f, std::int32_t lado) {
+  Rondas mejor;
   for (Par p : kPares) {
-    const auto v = Valor(f, lado, ColumnaDe(p));
-    if (!v) continue;
-    if (!mejor) {
-      mejor = v;
-    } else {
-      mejor->min = std::max(mejor->min, v->min);
-      mejor->max = std::max(mejor->max, v->max);
-    }
+    for (const auto& [ronda, v] : Valor(f, lado, ColumnaDe(p))) mejor[ronda] = std::max(mejor[ronda], v);
   }
   return mejor;
 }
@@ -150,17 +158,17 @@ void Reporte::ReportRuns(const std::vector<Run>& runs) {
       continue;
     }
     const auto it = r.counters.find("items_per_second");
-    if (it != r.counters.end()) c->Anadir(it->second.value / 1e6);
+    if (it != r.counters.end()) c->mps[ronda_] = it->second.value / 1e6;
   }
   ConsoleReporter::ReportRuns(runs);
 }
 
 void Reporte::Imprimir() const {
-  std::printf("\nMegapixels per second, min–max over the repetitions; /best: ours over the fastest\n"
-              "peer; /memcpy: ours over a memcpy of the decoded bytes, each from the slowest run of ours\n"
-              "over the fastest of the other to the reverse; ! marks a ratio whose low end is below its\n"
-              "goal; 8192/512: our speed at 8192² over that at 512² (1 is linear time).\n\n"
-              "| format and operation |");
+  std::printf("\nMegapixels per second, min–max over %d rounds, each a run of every case in turn;\n"
+              "/best: ours over the fastest peer of the same round; /memcpy: ours over a memcpy of the\n"
+              "decoded bytes in the same round; each ratio min–max over the rounds, and ! marks one whose\n"
+              "low end is below its goal; 8192/512: our speed at 8192² over that at 512² (1 is linear time).\n\n"
+              "| format and operation |", rondas_);
   for (std::int32_t lado : kLados) {
     for (const char* c : kCabeceras) std::printf(" %d² %s |", lado, c);
     std::printf(" %d² /best | %d² /memcpy |", lado, lado);
@@ -178,7 +186,7 @@ void Reporte::Imprimir() const {
         std::printf(" %s |", Numero(Valor(f, lado, static_cast<Columna>(c))).c_str());
       }
       const auto mejor = MejorPar(f, lado);
-      const std::optional<Rango> copia = Memcpy()[lado].mps;
+      const Rondas copia = Memcpy()[lado].mps;
       const std::string a_mejor = Razon(nuestro, mejor, f.metas.mejor_par);
       const std::string a_copia = f.metas.memcpy > 0 ? Razon(nuestro, copia, f.metas.memcpy) : "";
       const std::string a_giflib = Razon(nuestro, Valor(f, lado, Columna::Giflib), f.metas.giflib);

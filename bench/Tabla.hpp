@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -37,9 +38,18 @@ void Pixeles(benchmark::State& s, std::int32_t lado);
 
 class Reporte : public benchmark::ConsoleReporter {
  public:
+  // The speeds reported from now on are of round `ronda` (0 first).
+  void Ronda(int ronda) {
+    ronda_ = ronda;
+    rondas_ = std::max(rondas_, ronda + 1);
+  }
   void ReportRuns(const std::vector<Run>& runs) override;
   // The table in Markdown, then the goals that were missed and the errors.
   void Imprimir() const;
+
+ private:
+  int ronda_ = 0;
+  int rondas_ = 1;
 };
 
 }  // namespace imagiro::bench
