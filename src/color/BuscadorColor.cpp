@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <cstdlib>
 #include <new>
 
 #include "runtime/Cuadrilla.hpp"
@@ -103,10 +104,16 @@ BuscadorColor::Lista BuscadorColor::Elegir(const std::uint32_t* de, std::uint32_
   return {inicio, ElegirEnRegion(de, cuenta, region, a)};
 }
 
+// Its pages are made here, on one thread: the crew that fills the table then
+// finds them, where faulting them side by side would have every thread wait
+// for the same page table. The writes are volatile, or calloc's zeroes would
+// let the compiler drop them.
 template <typename T>
 BuscadorColor::Tabla<T> BuscadorColor::NuevaTabla(std::size_t n) {
   void* p = std::calloc(n, sizeof(T));
   if (p == nullptr) throw std::bad_alloc();
+  auto* bytes = static_cast<volatile std::uint8_t*>(p);
+  for (std::size_t i = 0; i < n * sizeof(T); i += 4096) bytes[i] = 0;
   return Tabla<T>(static_cast<T*>(p));
 }
 
