@@ -17,10 +17,6 @@ constexpr std::uint64_t kCuadrillaDesde = 8u << 20;
 
 constexpr std::size_t kBloque = 256u << 10;
 
-void Avisar(const Progreso& progreso, std::int32_t filas) {
-  if (progreso) progreso(filas);
-}
-
 }  // namespace
 
 bool EnCuadrilla(std::uint64_t bytes) { return bytes >= kCuadrillaDesde; }
@@ -37,7 +33,10 @@ void PorBloques(std::int32_t filas, std::size_t por_bloque, bool en_cuadrilla, c
   const auto largo = [&](std::size_t b) { return std::min(por_bloque, total - primera(b)); };
   std::int32_t contadas = 0;
   const auto avisar_hasta = [&](std::size_t fin) {
-    while (static_cast<std::size_t>(contadas) < fin) Avisar(progreso, ++contadas);
+    while (static_cast<std::size_t>(contadas) < fin) {
+      ++contadas;
+      if (progreso) progreso(contadas);
+    }
   };
   if (!en_cuadrilla) {
     for (std::size_t b = 0; b < bloques; ++b) {
