@@ -2,11 +2,17 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cassert>
+#include <cstring>
 #include <cstdlib>
 #include <new>
 
 #include "runtime/Cuadrilla.hpp"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace imagiro {
 
@@ -117,46 +123,63 @@ BuscadorColor::Tabla<T> BuscadorColor::NuevaTabla(std::size_t n) {
   return Tabla<T>(static_cast<T*>(p));
 }
 
-// A list of `colores`, in its run's places, in 4 bytes.
-std::uint32_t BuscadorColor::Empaquetar(const Lista& lista, const std::vector<std::uint32_t>& colores) {
-  if (lista.cuenta == 1) return kUnica | colores[lista.inicio] >> 24;
-  return lista.inicio / kGrupo | ((lista.cuenta + kGrupo - 1) / kGrupo - 1) << kGruposDesde;
+// A small cell's list in 4 bytes: its indices, or its colours put at the
+// end of `largas`, whose places count from the run's start.
+std::uint32_t BuscadorColor::Empaquetar(std::span<const std::uint32_t> lista, std::vector<std::uint32_t>& largas) {
+  if (lista.size() <= kCorta) {
+    std::uint32_t indices = 0;
+    for (std::size_t k = 0; k < kCorta; ++k) indices |= (lista[std::min(k, lista.size() - 1)] >> 24) << (8 * k);
+    return indices;
+  }
+  const auto inicio = static_cast<std::uint32_t>(largas.size() / kGrupo);
+  largas.insert(largas.end(), lista.begin(), lista.end());
+  while (largas.size() % kGrupo != 0) largas.push_back(largas.back());
+  const auto grupos = static_cast<std::uint32_t>((lista.size() + kGrupo - 1) / kGrupo);
+  return inicio | grupos << kGruposDesde;
 }
 
-// The lists of large cells [desde, hasta) that hold a small cell used, and
-// of those small cells, go in a vector of their own, with places counted
-// from its start.
+// The lists of the small cells used in large cells [desde, hasta), from
+// those of the large cells around them. The longer ones go in the vector
+// given back.
 std::vector<std::uint32_t> BuscadorColor::PrepararGrandes(std::span<const std::uint32_t> colores,
                                                           std::span<const std::uint32_t> usadas, int desde,
                                                           int hasta) {
-  std::vector<std::uint32_t> propia;
+  std::vector<std::uint32_t> de_grandes;
+  std::vector<std::uint32_t> de_pequena;
+  std::vector<std::uint32_t> largas;
   for (int grande = desde; grande < hasta; ++grande) {
     for (int i = 0; i < 64; ++i) {
       const std::size_t celda = Pequena(grande, i);
       if (usadas[celda] == 0) continue;
       if (grandes_[grande].cuenta == 0) {
         grandes_[grande] = Elegir(colores.data(), static_cast<std::uint32_t>(colores.size()), (grande >> 8) * 16,
-                                  ((grande >> 4) & 15) * 16, (grande & 15) * 16, 16, propia);
+                                  ((grande >> 4) & 15) * 16, (grande & 15) * 16, 16, de_grandes);
       }
       const Lista& arriba = grandes_[grande];
+      const std::uint32_t* suya = de_grandes.data() + arriba.inicio;
+      if (arriba.cuenta <= kGrupo) {
+        pequenas_[celda] = Empaquetar(std::span(suya, arriba.cuenta), largas);
+        continue;
+      }
       const int r = static_cast<int>(celda >> 12) * 4, g = static_cast<int>((celda >> 6) & 63) * 4;
       const int b = static_cast<int>(celda & 63) * 4;
-      pequenas_[celda] = Empaquetar(
-          arriba.cuenta <= kGrupo ? arriba : Elegir(propia.data() + arriba.inicio, arriba.cuenta, r, g, b, 4, propia),
-          propia);
+      de_pequena.clear();
+      const Lista lista = Elegir(suya, arriba.cuenta, r, g, b, 4, de_pequena);
+      pequenas_[celda] = Empaquetar(std::span(de_pequena.data(), lista.cuenta), largas);
     }
   }
-  return propia;
+  return largas;
 }
 
-// Threads take runs of large cells in turn, each run's lists in a vector of
-// its own. Then, in a second turn, each run's lists are laid out in groups
-// in the order of the cells, and its places moved to match.
+// Threads take runs of large cells in turn, each run's longer lists in a
+// vector of their own. Then, in a second turn, each run's longer lists are
+// laid out in groups in the order of the cells, and its places moved to match.
 BuscadorColor::BuscadorColor(std::span<const ColorRGB> paleta, std::span<const std::uint32_t> usadas,
                              Cuadrilla& cuadrilla)
     : grandes_(NuevaTabla<Lista>(kGrandes)), pequenas_(NuevaTabla<std::uint32_t>(kCeldas)) {
   assert(usadas.size() == kCeldas);
   const std::vector<std::uint32_t> colores = ColoresDe(paleta);
+  for (std::size_t i = 0; i < paleta.size(); ++i) paleta_[i] = colores[i] & 0xffffff;
   constexpr int kGrandesPorTrozo = 8;
   constexpr int kTrozos = kGrandes / kGrandesPorTrozo;
   std::vector<std::vector<std::uint32_t>> trozos(kTrozos);
@@ -175,10 +198,78 @@ BuscadorColor::BuscadorColor(std::span<const ColorRGB> paleta, std::span<const s
       if (grandes_[grande].cuenta == 0) continue;
       for (int i = 0; i < 64; ++i) {
         const std::size_t celda = Pequena(grande, i);
-        if (usadas[celda] != 0 && (pequenas_[celda] & kUnica) == 0) pequenas_[celda] += base[t] / kGrupo;
+        if (usadas[celda] != 0 && pequenas_[celda] >> kGruposDesde != 0) pequenas_[celda] += base[t] / kGrupo;
       }
     }
   });
+}
+
+#if defined(__x86_64__)
+namespace {
+bool ConAVX2() {
+  static const bool si = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+  return si;
+}
+
+// Celda of eight colours.
+__attribute__((target("avx2"), always_inline)) inline __m256i Celdas(__m256i c) {
+  const __m256i seis = _mm256_set1_epi32(0x3f);
+  return _mm256_or_si256(
+      _mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(_mm256_srli_epi32(c, 18), seis), 12),
+                      _mm256_slli_epi32(_mm256_and_si256(_mm256_srli_epi32(c, 10), seis), 6)),
+      _mm256_and_si256(_mm256_srli_epi32(c, 2), seis));
+}
+}  // namespace
+
+// Eight pixels at a time: their lists gathered, and for those that are short
+// the keys of their three colours. The pixels of a longer list take the
+// search of one colour.
+__attribute__((target("avx2"))) void BuscadorColor::MapearFilaAVX2(const std::uint32_t* origen, std::uint8_t* destino,
+                                                                   std::int32_t ancho) const {
+  const __m256i rgb = _mm256_set1_epi32(0xffffff);
+  const __m256i ocho = _mm256_set1_epi32(0xff);
+  const __m256i rojo_azul = _mm256_set1_epi32(0x00ff00ff);
+  const __m256i dieciseis = _mm256_set1_epi32(0xffff);
+  const __m256i bajos = _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,  //
+                                         0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+  const auto* tabla = reinterpret_cast<const int*>(pequenas_.get());
+  const auto* colores = reinterpret_cast<const int*>(paleta_.data());
+  std::int32_t x = 0;
+  for (; x + 8 <= ancho; x += 8) {
+    const __m256i c = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(origen + x)), rgb);
+    const __m256i lista = _mm256_i32gather_epi32(tabla, Celdas(c), 4);
+    const __m256i c_rb = _mm256_and_si256(c, rojo_azul);
+    const __m256i c_g = _mm256_and_si256(_mm256_srli_epi32(c, 8), ocho);
+    __m256i mejor = _mm256_set1_epi32(-1);
+    for (int k = 0; k < static_cast<int>(kCorta); ++k) {
+      const __m256i i = _mm256_and_si256(_mm256_srli_epi32(lista, 8 * k), ocho);
+      const __m256i p = _mm256_i32gather_epi32(colores, i, 4);
+      const __m256i d1 = _mm256_sub_epi16(_mm256_and_si256(p, rojo_azul), c_rb);
+      const __m256i d2 =
+          _mm256_and_si256(_mm256_sub_epi32(_mm256_and_si256(_mm256_srli_epi32(p, 8), ocho), c_g), dieciseis);
+      const __m256i d = _mm256_add_epi32(_mm256_madd_epi16(d1, d1), _mm256_madd_epi16(d2, d2));
+      mejor = _mm256_min_epu32(mejor, _mm256_or_si256(_mm256_slli_epi32(d, 8), i));
+    }
+    const __m256i b = _mm256_shuffle_epi8(mejor, bajos);
+    const auto lo = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm256_castsi256_si128(b)));
+    const auto hi = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm256_extracti128_si256(b, 1)));
+    const std::uint64_t ocho_indices = std::uint64_t{hi} << 32 | lo;
+    std::memcpy(destino + x, &ocho_indices, sizeof ocho_indices);
+    const __m256i larga = _mm256_cmpgt_epi32(_mm256_srli_epi32(lista, kGruposDesde), _mm256_setzero_si256());
+    for (auto m = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(larga))); m != 0; m &= m - 1) {
+      const int j = std::countr_zero(m);
+      destino[x + j] = Cercano(origen[x + j] & 0xffffff);
+    }
+  }
+  for (; x < ancho; ++x) destino[x] = Cercano(origen[x] & 0xffffff);
+}
+#endif
+
+void BuscadorColor::MapearFila(const std::uint32_t* origen, std::uint8_t* destino, std::int32_t ancho) const {
+#if defined(__x86_64__)
+  if (ConAVX2()) return MapearFilaAVX2(origen, destino, ancho);
+#endif
+  imagiro::MapearFila(origen, destino, ancho, [this](std::uint32_t c) { return Cercano(c); });
 }
 
 // A group no nearer to the region than the nearest distance found cannot

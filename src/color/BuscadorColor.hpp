@@ -22,6 +22,23 @@ namespace imagiro {
 
 class Cuadrilla;
 
+// Neighbouring pixels often repeat a colour: the last answer is kept.
+// cercano(0xRRGGBB) gives the index of a colour.
+template <typename Cercano>
+void MapearFila(const std::uint32_t* origen, std::uint8_t* destino, std::int32_t ancho, const Cercano& cercano) {
+  if (ancho <= 0) return;
+  std::uint32_t anterior = origen[0] & 0xffffff;
+  std::uint8_t indice = cercano(anterior);
+  for (std::int32_t x = 0; x < ancho; ++x) {
+    const std::uint32_t color = origen[x] & 0xffffff;
+    if (color != anterior) {
+      anterior = color;
+      indice = cercano(color);
+    }
+    destino[x] = indice;
+  }
+}
+
 // A box of the RGB cube: the lowest and highest level of red, green and blue.
 struct Region {
   std::array<int, 3> menor{255, 255, 255};
@@ -59,24 +76,45 @@ class BuscadorColor {
   // Only for colours (0xRRGGBB) of the cells used.
   std::uint8_t Cercano(std::uint32_t color) const {
     const std::uint32_t lista = pequenas_[Celda(color)];
-    if ((lista & kUnica) != 0) return static_cast<std::uint8_t>(lista);
+    if (lista >> kGruposDesde == 0) return CercanoEnCorta(lista, color);
     const GrupoColores* p = grupos_.get() + (lista & kPrimerGrupo);
-    return CercanoEnGrupos(p, p + 1 + (lista >> kGruposDesde), color);
+    return CercanoEnGrupos(p, p + (lista >> kGruposDesde), color);
   }
 
+  // The nearest index of each pixel of a row (alpha ignored), whose colours
+  // all lie in the cells used.
+  void MapearFila(const std::uint32_t* origen, std::uint8_t* destino, std::int32_t ancho) const;
+
  private:
-  // A small cell's list in 4 bytes: kUnica and the index of its one colour,
-  // or its first group and, from bit kGruposDesde, how many more it has
-  // (lists hold at most 256 colours, and all of them fewer than 2^25 groups).
-  static constexpr std::uint32_t kUnica = 1u << 31;
-  static constexpr int kGruposDesde = 25;
+  // A small cell's list in 4 bytes. A short one, of at most kCorta colours,
+  // holds their indices, one a byte from the lowest, the last repeated, and
+  // a top byte of 0; most cells have one. A longer one holds its first
+  // group, and how many groups it has in the top byte: lists hold at most
+  // 256 colours, 64 groups, and the longer lists of all cells fewer than
+  // 2^24 groups.
+  static constexpr std::uint32_t kCorta = 3;
+  static constexpr int kGruposDesde = 24;
   static constexpr std::uint32_t kPrimerGrupo = (1u << kGruposDesde) - 1;
   // Lists start at a whole group of 4 candidates and are filled up to one
   // with copies of their last colour, which cannot change the nearest.
   static constexpr std::uint32_t kGrupo = 4;
-  // A list not made is all zero: a made one holds at least one colour. The
-  // tables come zeroed from calloc, so a page of them costs memory only once
-  // a list there is made.
+
+  // The least of (squared distance << 8 | index) over a short list's colours.
+  std::uint8_t CercanoEnCorta(std::uint32_t lista, std::uint32_t color) const {
+    std::uint32_t mejor = ~0u;
+    for (std::uint32_t k = 0; k < kCorta; ++k) {
+      const std::uint32_t i = lista >> (8 * k) & 0xff;
+      const std::uint32_t p = paleta_[i];
+      const int dr = static_cast<int>(p >> 16 & 0xff) - static_cast<int>(color >> 16 & 0xff);
+      const int dg = static_cast<int>(p >> 8 & 0xff) - static_cast<int>(color >> 8 & 0xff);
+      const int db = static_cast<int>(p & 0xff) - static_cast<int>(color & 0xff);
+      mejor = std::min(mejor, static_cast<std::uint32_t>(dr * dr + dg * dg + db * db) << 8 | i);
+    }
+    return static_cast<std::uint8_t>(mejor);
+  }
+
+  // A large cell's list, while the lists are made. One not made has no
+  // colour: a made one holds at least one.
   struct Lista {
     std::uint32_t inicio;  // in colours, from the first group
     std::uint32_t cuenta;
@@ -88,15 +126,19 @@ class BuscadorColor {
   using Tabla = std::unique_ptr<T[], LiberarTabla>;
   template <typename T>
   static Tabla<T> NuevaTabla(std::size_t n);
-  static std::uint32_t Empaquetar(const Lista& lista, const std::vector<std::uint32_t>& colores);
+  static std::uint32_t Empaquetar(std::span<const std::uint32_t> lista, std::vector<std::uint32_t>& largas);
   static Lista Elegir(const std::uint32_t* de, std::uint32_t cuenta, int r, int g, int b, int lado,
                       std::vector<std::uint32_t>& a);
   std::vector<std::uint32_t> PrepararGrandes(std::span<const std::uint32_t> colores,
                                              std::span<const std::uint32_t> usadas, int desde, int hasta);
+#if defined(__x86_64__)
+  void MapearFilaAVX2(const std::uint32_t* origen, std::uint8_t* destino, std::int32_t ancho) const;
+#endif
 
   Tabla<Lista> grandes_;            // 16 × 16 × 16, while the lists are made
   Tabla<std::uint32_t> pequenas_;  // 64 × 64 × 64
-  std::unique_ptr<GrupoColores[]> grupos_;  // every list, in the order of the cells
+  std::unique_ptr<GrupoColores[]> grupos_;  // the longer lists, in the order of the cells
+  std::array<std::uint32_t, 256> paleta_{};  // 0xRRGGBB by index
 };
 
 }  // namespace imagiro

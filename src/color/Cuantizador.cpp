@@ -61,21 +61,6 @@ class BuscadorExacto {
   std::vector<std::uint32_t> claves_;
 };
 
-// Neighbouring pixels often repeat a colour: the last answer is kept.
-template <typename Cercano>
-void MapearFila(const std::uint32_t* origen, std::uint8_t* destino, std::int32_t ancho, const Cercano& cercano) {
-  std::uint32_t anterior = origen[0] & 0xffffff;
-  std::uint8_t indice = cercano(anterior);
-  for (std::int32_t x = 0; x < ancho; ++x) {
-    const std::uint32_t color = origen[x] & 0xffffff;
-    if (color != anterior) {
-      anterior = color;
-      indice = cercano(color);
-    }
-    destino[x] = indice;
-  }
-}
-
 // A fresh output is first touched in runs of 2 MiB, one thread a run: a huge
 // page of it is then made once, not by every thread whose rows meet it.
 void Tocar(Bitmap& bitmap, Cuadrilla& cuadrilla) {
@@ -90,9 +75,9 @@ void Tocar(Bitmap& bitmap, Cuadrilla& cuadrilla) {
 
 // Threads take blocks of rows in turn, all asking one searcher that only
 // reads; this thread reports the rows done, in order, as the blocks before
-// them finish. cercano(0xRRGGBB) gives the index of a colour.
-template <typename Cercano>
-void Mapear(const ImagenColor& imagen, const Cercano& cercano, Bitmap& bitmap, Cuadrilla& cuadrilla,
+// them finish. fila(origen, destino, ancho) maps one row.
+template <typename Fila>
+void Mapear(const ImagenColor& imagen, const Fila& fila, Bitmap& bitmap, Cuadrilla& cuadrilla,
             const AvanceFilas& avance) {
   const std::int32_t alto = imagen.Alto();
   const auto filas_por_bloque = static_cast<std::int32_t>(
@@ -105,7 +90,7 @@ void Mapear(const ImagenColor& imagen, const Cercano& cercano, Bitmap& bitmap, C
   cuadrilla.PorTrozos(static_cast<std::size_t>(bloques), [&](std::size_t b, int hilo) {
     const std::int32_t desde = static_cast<std::int32_t>(b) * filas_por_bloque;
     const std::int32_t hasta = std::min(alto, desde + filas_por_bloque);
-    for (std::int32_t y = desde; y < hasta; ++y) MapearFila(imagen.Fila(y), bitmap.Fila(y), imagen.Ancho(), cercano);
+    for (std::int32_t y = desde; y < hasta; ++y) fila(imagen.Fila(y), bitmap.Fila(y), imagen.Ancho());
     hecho[b].store(true, std::memory_order_release);
     if (hilo != 0 || !avance) return;
     while (informadas < alto &&
@@ -131,11 +116,16 @@ Bitmap Cuantizar(const ImagenColor& imagen, const AvanceFilas& avance, int hilos
   std::copy(paleta.begin(), paleta.end(), bitmap.PaletaAdjunta().begin());
   if (Exacta(histograma)) {
     const BuscadorExacto exacto(paleta);
-    Mapear(imagen, [&](std::uint32_t c) { return exacto.Cercano(c); }, bitmap, *cuadrilla, avance);
+    const auto cercano = [&](std::uint32_t c) { return exacto.Cercano(c); };
+    Mapear(
+        imagen, [&](const std::uint32_t* o, std::uint8_t* d, std::int32_t n) { MapearFila(o, d, n, cercano); },
+        bitmap, *cuadrilla, avance);
     cuadrilla.reset();
   } else {
     const BuscadorColor buscador(paleta, histograma.PixelesPorCelda(), *cuadrilla);
-    Mapear(imagen, [&](std::uint32_t c) { return buscador.Cercano(c); }, bitmap, *cuadrilla, avance);
+    Mapear(
+        imagen, [&](const std::uint32_t* o, std::uint8_t* d, std::int32_t n) { buscador.MapearFila(o, d, n); },
+        bitmap, *cuadrilla, avance);
     cuadrilla.reset();
   }
   return bitmap;
