@@ -127,15 +127,16 @@ BuscadorColor::Tabla<T> BuscadorColor::NuevaTabla(std::size_t n) {
 // end of `largas`, whose places count from the run's start.
 std::uint32_t BuscadorColor::Empaquetar(std::span<const std::uint32_t> lista, std::vector<std::uint32_t>& largas) {
   if (lista.size() <= kCorta) {
-    std::uint32_t indices = 0;
-    for (std::size_t k = 0; k < kCorta; ++k) indices |= (lista[std::min(k, lista.size() - 1)] >> 24) << (8 * k);
-    return indices;
+    std::array<std::uint32_t, kCorta> indices{};
+    for (std::size_t k = 0; k < kCorta; ++k) indices[k] = lista[std::min(k, lista.size() - 1)] >> 24;
+    std::sort(indices.begin(), indices.end());
+    return indices[0] | indices[1] << 8 | indices[2] << 16 | indices[3] << 24;
   }
   const auto inicio = static_cast<std::uint32_t>(largas.size() / kGrupo);
   largas.insert(largas.end(), lista.begin(), lista.end());
   while (largas.size() % kGrupo != 0) largas.push_back(largas.back());
-  const auto grupos = static_cast<std::uint32_t>((lista.size() + kGrupo - 1) / kGrupo);
-  return inicio | grupos << kGruposDesde;
+  const auto mas = static_cast<std::uint32_t>((lista.size() + kGrupo - 1) / kGrupo - 1);
+  return Larga(inicio | mas << kMasDesde);
 }
 
 // The lists of the small cells used in large cells [desde, hasta), from
@@ -198,7 +199,8 @@ BuscadorColor::BuscadorColor(std::span<const ColorRGB> paleta, std::span<const s
       if (grandes_[grande].cuenta == 0) continue;
       for (int i = 0; i < 64; ++i) {
         const std::size_t celda = Pequena(grande, i);
-        if (usadas[celda] != 0 && pequenas_[celda] >> kGruposDesde != 0) pequenas_[celda] += base[t] / kGrupo;
+        std::uint32_t& lista = pequenas_[celda];
+        if (usadas[celda] != 0 && EsLarga(lista)) lista = Larga(GruposDe(lista) + base[t] / kGrupo);
       }
     }
   });
@@ -222,7 +224,7 @@ __attribute__((target("avx2"), always_inline)) inline __m256i Celdas(__m256i c) 
 }  // namespace
 
 // Eight pixels at a time: their lists gathered, and for those that are short
-// the keys of their three colours. The pixels of a longer list take the
+// the keys of their four colours. The pixels of a longer list take the
 // search of one colour.
 __attribute__((target("avx2"))) void BuscadorColor::MapearFilaAVX2(const std::uint32_t* origen, std::uint8_t* destino,
                                                                    std::int32_t ancho) const {
@@ -255,7 +257,8 @@ __attribute__((target("avx2"))) void BuscadorColor::MapearFilaAVX2(const std::ui
     const auto hi = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm256_extracti128_si256(b, 1)));
     const std::uint64_t ocho_indices = std::uint64_t{hi} << 32 | lo;
     std::memcpy(destino + x, &ocho_indices, sizeof ocho_indices);
-    const __m256i larga = _mm256_cmpgt_epi32(_mm256_srli_epi32(lista, kGruposDesde), _mm256_setzero_si256());
+    const __m256i larga =
+        _mm256_cmpgt_epi32(_mm256_and_si256(lista, ocho), _mm256_and_si256(_mm256_srli_epi32(lista, 8), ocho));
     for (auto m = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(larga))); m != 0; m &= m - 1) {
       const int j = std::countr_zero(m);
       destino[x + j] = Cercano(origen[x + j] & 0xffffff);

@@ -76,9 +76,10 @@ class BuscadorColor {
   // Only for colours (0xRRGGBB) of the cells used.
   std::uint8_t Cercano(std::uint32_t color) const {
     const std::uint32_t lista = pequenas_[Celda(color)];
-    if (lista >> kGruposDesde == 0) return CercanoEnCorta(lista, color);
-    const GrupoColores* p = grupos_.get() + (lista & kPrimerGrupo);
-    return CercanoEnGrupos(p, p + (lista >> kGruposDesde), color);
+    if (!EsLarga(lista)) return CercanoEnCorta(lista, color);
+    const std::uint32_t grupos = GruposDe(lista);
+    const GrupoColores* p = grupos_.get() + (grupos & kPrimerGrupo);
+    return CercanoEnGrupos(p, p + 1 + (grupos >> kMasDesde), color);
   }
 
   // The nearest index of each pixel of a row (alpha ignored), whose colours
@@ -87,14 +88,22 @@ class BuscadorColor {
 
  private:
   // A small cell's list in 4 bytes. A short one, of at most kCorta colours,
-  // holds their indices, one a byte from the lowest, the last repeated, and
-  // a top byte of 0; most cells have one. A longer one holds its first
-  // group, and how many groups it has in the top byte: lists hold at most
-  // 256 colours, 64 groups, and the longer lists of all cells fewer than
-  // 2^24 groups.
-  static constexpr std::uint32_t kCorta = 3;
-  static constexpr int kGruposDesde = 24;
-  static constexpr std::uint32_t kPrimerGrupo = (1u << kGruposDesde) - 1;
+  // holds their indices from the lowest byte up, in rising order, the last
+  // repeated, so that its first byte is never above its second; nine pixels
+  // in ten or more find one. A longer one has a first byte above its second,
+  // and in its other 30 bits its groups: the first, and from bit kMasDesde
+  // how many more (lists hold at most 256 colours, 64 groups, and the longer
+  // lists of all cells fewer than 2^24 groups).
+  static constexpr std::uint32_t kCorta = 4;
+  static constexpr int kMasDesde = 24;
+  static constexpr std::uint32_t kPrimerGrupo = (1u << kMasDesde) - 1;
+  static bool EsLarga(std::uint32_t lista) { return (lista & 0xff) > (lista >> 8 & 0xff); }
+  static std::uint32_t Larga(std::uint32_t grupos) {
+    return 0x80 | (grupos & 0x7f) | (grupos >> 7 & 0x7f) << 8 | (grupos >> 14) << 16;
+  }
+  static std::uint32_t GruposDe(std::uint32_t larga) {
+    return (larga & 0x7f) | (larga >> 8 & 0x7f) << 7 | (larga >> 16) << 14;
+  }
   // Lists start at a whole group of 4 candidates and are filled up to one
   // with copies of their last colour, which cannot change the nearest.
   static constexpr std::uint32_t kGrupo = 4;
