@@ -190,7 +190,7 @@ BuscadorColor::BuscadorColor(std::span<const ColorRGB> paleta, std::span<const s
   });
   std::vector<std::uint32_t> base(kTrozos + 1, 0);
   for (std::size_t t = 0; t < kTrozos; ++t) base[t + 1] = base[t] + static_cast<std::uint32_t>(trozos[t].size());
-  assert(base[kTrozos] / kGrupo <= kPrimerGrupo);
+  assert(base[kTrozos] / kGrupo <= kPrimerGrupo + 1);
   grupos_.reset(new GrupoColores[base[kTrozos] / kGrupo]);
   cuadrilla.PorTrozos(kTrozos, [&](std::size_t t, int) {
     AgruparColores(trozos[t], grupos_.get() + base[t] / kGrupo);

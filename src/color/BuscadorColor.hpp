@@ -122,8 +122,9 @@ class BuscadorColor {
     return static_cast<std::uint8_t>(mejor);
   }
 
-  // A large cell's list, while the lists are made. One not made has no
-  // colour: a made one holds at least one.
+  // A list as it is chosen, in a vector of the lists of a run of large
+  // cells. A large cell's is kept in grandes_ while the lists are made: one
+  // not made has no colour, a made one at least one.
   struct Lista {
     std::uint32_t inicio;  // in colours, from the first group
     std::uint32_t cuenta;
