@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cstdint>
 #include <new>
+#include <optional>
 #include <utility>
 
 #include "color/BuscadorColor.hpp"
@@ -163,22 +164,41 @@ Caja HacerCaja(std::size_t inicio, std::size_t fin, const Niveles& n) {
 // smaller is counted.
 constexpr std::size_t kGuardarDesde = 512;
 
-// The box cuts' working memory, in one block of huge pages (small fresh
-// pages would cost a fault each): room for one side of a partition, and
-// levels to count into, all zero, used again once given back.
-class Reserva {
+// The levels a run of cuts over n entries, up to `maximo` boxes, holds at
+// once: those of its boxes of kGuardarDesde entries or more, which are
+// disjoint, and two more while a box is cut.
+std::size_t NivelesPara(std::size_t n, std::size_t maximo) { return std::min(maximo, n / kGuardarDesde) + 2; }
+
+// Memory for `niveles` levels, all zero, and then `entradas` entries: the
+// levels start at ParaNiveles(), aligned for them.
+class Memoria {
  public:
-  // For `entradas` entries and at most `niveles` levels in use at once.
-  Reserva(std::size_t entradas, std::size_t niveles)
-      : bloque_(ReservarTabla(alignof(Niveles) + entradas * sizeof(EntradaColor) + niveles * sizeof(Niveles))),
-        aparte_(reinterpret_cast<EntradaColor*>(bloque_.get()), entradas),
-        niveles_(bloque_.get() + entradas * sizeof(EntradaColor)),
-        maximo_(niveles) {
-    const std::size_t resto = reinterpret_cast<std::uintptr_t>(niveles_) % alignof(Niveles);
-    if (resto != 0) niveles_ += alignof(Niveles) - resto;
+  Memoria(std::size_t niveles, std::size_t entradas)
+      : bloque_(ReservarTabla(alignof(Niveles) + niveles * sizeof(Niveles) + entradas * sizeof(EntradaColor))),
+        niveles_(Alinear(bloque_.get())),
+        entradas_(reinterpret_cast<EntradaColor*>(niveles_ + niveles * sizeof(Niveles)), entradas) {}
+
+  std::uint8_t* ParaNiveles() const { return niveles_; }
+  std::span<EntradaColor> Entradas() const { return entradas_; }
+
+ private:
+  static std::uint8_t* Alinear(std::uint8_t* p) {
+    const std::size_t resto = reinterpret_cast<std::uintptr_t>(p) % alignof(Niveles);
+    return resto == 0 ? p : p + (alignof(Niveles) - resto);
   }
 
-  std::span<EntradaColor> Aparte() { return aparte_; }
+  detalle::Bloque bloque_;
+  std::uint8_t* niveles_;
+  std::span<EntradaColor> entradas_;
+};
+
+// Levels to count into, all zero, used again once given back, from room
+// for a given number of them.
+class Reserva {
+ public:
+  // Room for `maximo` levels at `sitio`, aligned for them.
+  Reserva(std::uint8_t* sitio, std::size_t maximo) : sitio_(sitio), maximo_(maximo) {}
+
   Niveles* Tomar() {
     if (!libres_.empty()) {
       Niveles* n = libres_.back();
@@ -186,7 +206,7 @@ class Reserva {
       return n;
     }
     assert(hechos_ < maximo_);
-    return new (niveles_ + hechos_++ * sizeof(Niveles)) Niveles();
+    return new (sitio_ + hechos_++ * sizeof(Niveles)) Niveles();
   }
   void Devolver(Niveles* n) {
     if (n == nullptr) return;
@@ -195,19 +215,11 @@ class Reserva {
   }
 
  private:
-  detalle::Bloque bloque_;
-  std::span<EntradaColor> aparte_;
-  std::uint8_t* niveles_;
+  std::uint8_t* sitio_;
   std::size_t maximo_;
   std::size_t hechos_ = 0;
   std::vector<Niveles*> libres_;
 };
-
-Niveles* Contar(std::span<const EntradaColor> entradas, std::size_t inicio, std::size_t fin, Reserva& reserva) {
-  Niveles* n = reserva.Tomar();
-  n->Anadir(entradas.subspan(inicio, fin - inicio));
-  return n;
-}
 
 // Puts the entries of `caja` whose channel is at most the cut's level first,
 // each side in the order it had, and gives where the second side starts.
@@ -228,54 +240,176 @@ std::size_t Partir(std::span<EntradaColor> entradas, const Caja& caja, std::span
   return izquierda;
 }
 
-// Levels are kept only for boxes of kGuardarDesde entries or more, which
-// are disjoint; a cut holds two more.
-std::vector<Caja> Cortar(std::span<EntradaColor> entradas, std::size_t maximo) {
-  Reserva reserva(entradas.size(), std::min(maximo, entradas.size() / kGuardarDesde) + 2);
-  std::vector<Caja> cajas;
-  std::vector<Niveles*> guardados;  // by box, or none
-  cajas.reserve(maximo);
-  // Keeps a box's levels if it is large, else gives them back.
-  auto guardar = [&](std::size_t k, Niveles* n) {
-    const Caja& caja = cajas[k];
-    if (caja.fin - caja.inicio >= kGuardarDesde && caja.canal >= 0) {
-      guardados[k] = n;
-    } else {
-      reserva.Devolver(n);
-    }
-  };
-  {
-    Niveles* todas = Contar(entradas, 0, entradas.size(), reserva);
-    cajas.push_back(HacerCaja(0, entradas.size(), *todas));
-    guardados.push_back(nullptr);
-    guardar(0, todas);
+// The cuts of the entries of one box, up to `maximo` boxes: next always the
+// box that gains most, the first of them on a tie. A box cut keeps its
+// place with its lower side, and the upper side goes last.
+class Cortes {
+ public:
+  // `aparte`: room for as many entries as the box has.
+  Cortes(std::span<EntradaColor> entradas, std::size_t inicio, std::size_t fin, std::size_t maximo,
+         std::span<EntradaColor> aparte, Reserva reserva)
+      : entradas_(entradas), aparte_(aparte), maximo_(maximo), reserva_(std::move(reserva)) {
+    cajas_.reserve(maximo);
+    Niveles* todas = Contar(inicio, fin);
+    cajas_.push_back(HacerCaja(inicio, fin, *todas));
+    guardados_.push_back(nullptr);
+    Guardar(0, todas);
   }
-  while (cajas.size() < maximo) {
-    std::size_t k = cajas.size();
-    for (std::size_t i = 0; i < cajas.size(); ++i) {
-      if (cajas[i].canal >= 0 && (k == cajas.size() || cajas[i].ganancia > cajas[k].ganancia)) k = i;
+
+  const std::vector<Caja>& Cajas() const { return cajas_; }
+
+  // The box to cut next; none when there are `maximo` or none can be cut.
+  std::optional<std::size_t> Siguiente() const {
+    if (cajas_.size() >= maximo_) return std::nullopt;
+    std::optional<std::size_t> k;
+    for (std::size_t i = 0; i < cajas_.size(); ++i) {
+      if (cajas_[i].canal >= 0 && (!k || cajas_[i].ganancia > cajas_[*k].ganancia)) k = i;
     }
-    if (k == cajas.size()) break;
-    const Caja caja = cajas[k];
-    const std::size_t corte = Partir(entradas, caja, reserva.Aparte());
+    return k;
+  }
+
+  void Cortar(std::size_t k) {
+    const Caja caja = cajas_[k];
+    const std::size_t corte = Partir(entradas_, caja, aparte_);
     Niveles* izquierda = nullptr;
     Niveles* derecha = nullptr;
-    if (Niveles* padre = std::exchange(guardados[k], nullptr)) {
+    if (Niveles* padre = std::exchange(guardados_[k], nullptr)) {
       const bool izquierda_menor = corte - caja.inicio <= caja.fin - corte;
-      Niveles* menor = izquierda_menor ? Contar(entradas, caja.inicio, corte, reserva)
-                                       : Contar(entradas, corte, caja.fin, reserva);
+      Niveles* menor = izquierda_menor ? Contar(caja.inicio, corte) : Contar(corte, caja.fin);
       padre->Quitar(*menor);
       izquierda = izquierda_menor ? menor : padre;
       derecha = izquierda_menor ? padre : menor;
     } else {
-      izquierda = Contar(entradas, caja.inicio, corte, reserva);
-      derecha = Contar(entradas, corte, caja.fin, reserva);
+      izquierda = Contar(caja.inicio, corte);
+      derecha = Contar(corte, caja.fin);
     }
-    cajas[k] = HacerCaja(caja.inicio, corte, *izquierda);
-    cajas.push_back(HacerCaja(corte, caja.fin, *derecha));
-    guardados.push_back(nullptr);
-    guardar(k, izquierda);
-    guardar(cajas.size() - 1, derecha);
+    cajas_[k] = HacerCaja(caja.inicio, corte, *izquierda);
+    cajas_.push_back(HacerCaja(corte, caja.fin, *derecha));
+    guardados_.push_back(nullptr);
+    Guardar(k, izquierda);
+    Guardar(cajas_.size() - 1, derecha);
+  }
+
+ private:
+  Niveles* Contar(std::size_t inicio, std::size_t fin) {
+    Niveles* n = reserva_.Tomar();
+    n->Anadir(std::span<const EntradaColor>(entradas_).subspan(inicio, fin - inicio));
+    return n;
+  }
+  // Keeps a box's levels if it is large, else gives them back.
+  void Guardar(std::size_t k, Niveles* n) {
+    const Caja& caja = cajas_[k];
+    if (caja.fin - caja.inicio >= kGuardarDesde && caja.canal >= 0) {
+      guardados_[k] = n;
+    } else {
+      reserva_.Devolver(n);
+    }
+  }
+
+  std::span<EntradaColor> entradas_;
+  std::span<EntradaColor> aparte_;
+  std::size_t maximo_;
+  Reserva reserva_;
+  std::vector<Caja> cajas_;
+  std::vector<Niveles*> guardados_;  // by box, or none
+};
+
+// One cut as a run made it: the box, as the run numbers them, what the cut
+// gained, and the two boxes it gave.
+struct Corte {
+  std::size_t caja = 0;
+  double ganancia = 0;
+  Caja abajo, arriba;
+};
+
+// A run of cuts over one box that writes down its cuts as it goes.
+class Rama {
+ public:
+  explicit Rama(Cortes cortes) : cortes_(std::move(cortes)) {}
+
+  // Cut i of the run, made now if it is not yet; none when the run ends
+  // before it.
+  const Corte* Cortada(std::size_t i) {
+    while (hechos_.size() <= i) {
+      const std::optional<std::size_t> k = cortes_.Siguiente();
+      if (!k) return nullptr;
+      const double ganancia = cortes_.Cajas()[*k].ganancia;
+      cortes_.Cortar(*k);
+      hechos_.push_back({*k, ganancia, cortes_.Cajas()[*k], cortes_.Cajas().back()});
+    }
+    return &hechos_[i];
+  }
+
+ private:
+  Cortes cortes_;
+  std::vector<Corte> hechos_;
+};
+
+// Entries from which the boxes left by the first cuts are cut on the
+// threads, and how many boxes those first cuts leave.
+constexpr std::size_t kRamasDesde = 8192;
+constexpr std::size_t kRamas = 8;
+
+// The first cuts are made here, one at a time. Each box they leave is then
+// cut on its own by the threads, as far as the whole could take from it,
+// and the runs are merged in the order one run over all would cut: next the
+// cut that gains most among the runs' next, the first box in the whole's
+// numbering on a tie. Within a run the boxes keep the order they have in
+// the whole, so the run's own choice among them is the whole's.
+std::vector<Caja> Cortar(std::span<EntradaColor> entradas, std::size_t maximo, Cuadrilla& cuadrilla) {
+  const std::size_t n = entradas.size();
+  const bool en_ramas = cuadrilla.Hilos() > 1 && n >= kRamasDesde && maximo > kRamas;
+  const std::size_t primeras = en_ramas ? kRamas : maximo;
+  const std::size_t niveles = NivelesPara(n, primeras);
+  const Memoria memoria(niveles, n);
+  const std::span<EntradaColor> aparte = memoria.Entradas();
+  std::vector<Caja> cajas;
+  {
+    Cortes tronco(entradas, 0, n, primeras, aparte, Reserva(memoria.ParaNiveles(), niveles));
+    while (const std::optional<std::size_t> k = tronco.Siguiente()) tronco.Cortar(*k);
+    cajas = tronco.Cajas();
+  }
+  if (!en_ramas || cajas.size() < primeras) return cajas;
+
+  // Each run may give as many boxes as the whole still takes, and makes
+  // about twice its share of them on the threads.
+  const std::size_t cuantas = cajas.size();
+  const std::size_t por_rama = maximo - cuantas + 1;
+  const std::size_t previstas = 2 * (maximo - cuantas) / cuantas + 1;
+  std::vector<std::size_t> sitio(cuantas + 1, 0);  // where each run's levels start, in levels
+  for (std::size_t i = 0; i < cuantas; ++i) {
+    sitio[i + 1] = sitio[i] + NivelesPara(cajas[i].fin - cajas[i].inicio, por_rama);
+  }
+  const Memoria memoria_ramas(sitio.back(), 0);
+  std::vector<std::optional<Rama>> ramas(cuantas);
+  cuadrilla.PorTrozos(cuantas, [&](std::size_t i, int) {
+    const Caja& caja = cajas[i];
+    ramas[i].emplace(Cortes(entradas, caja.inicio, caja.fin, por_rama,
+                            aparte.subspan(caja.inicio, caja.fin - caja.inicio),
+                            Reserva(memoria_ramas.ParaNiveles() + sitio[i] * sizeof(Niveles), sitio[i + 1] - sitio[i])));
+    ramas[i]->Cortada(previstas - 1);
+  });
+
+  std::vector<std::vector<std::size_t>> numeros(cuantas);  // each run's boxes, by their place in the whole
+  for (std::size_t i = 0; i < cuantas; ++i) numeros[i].push_back(i);
+  std::vector<std::size_t> tomadas(cuantas, 0);
+  while (cajas.size() < maximo) {
+    std::size_t elegida = 0;
+    const Corte* corte = nullptr;
+    for (std::size_t i = 0; i < cuantas; ++i) {
+      const Corte* c = ramas[i]->Cortada(tomadas[i]);
+      if (c == nullptr) continue;
+      if (corte == nullptr || c->ganancia > corte->ganancia ||
+          (c->ganancia == corte->ganancia && numeros[i][c->caja] < numeros[elegida][corte->caja])) {
+        elegida = i;
+        corte = c;
+      }
+    }
+    if (corte == nullptr) break;
+    cajas[numeros[elegida][corte->caja]] = corte->abajo;
+    numeros[elegida].push_back(cajas.size());
+    cajas.push_back(corte->arriba);
+    ++tomadas[elegida];
   }
   return cajas;
 }
@@ -343,7 +477,7 @@ void Refinar(std::span<const EntradaColor> entradas, std::vector<ColorRGB>& pale
 
 std::vector<ColorRGB> ReducirColores(std::span<EntradaColor> entradas, int maximo, Cuadrilla& cuadrilla) {
   std::vector<ColorRGB> paleta;
-  for (const Caja& caja : Cortar(entradas, static_cast<std::size_t>(maximo))) {
+  for (const Caja& caja : Cortar(entradas, static_cast<std::size_t>(maximo), cuadrilla)) {
     paleta.push_back(caja.total.Media());
   }
   Refinar(entradas, paleta, cuadrilla);

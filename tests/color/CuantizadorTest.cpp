@@ -111,6 +111,19 @@ ImagenColor CeldasDistintas(int n, int repetidos) {
   return DeColores(colores, 512);
 }
 
+// Nine equal grids of 32 × 32 colours, apart in red, 64 pixels each colour:
+// their boxes gain exactly as much as their likes in the other grids, and
+// the cuts run out in the middle of a round of them.
+ImagenColor Racimos() {
+  std::vector<std::uint32_t> colores;
+  for (int r = 0; r < 9 * 28; r += 28) {
+    for (int g = 0; g < 64; g += 2) {
+      for (int b = 0; b < 64; b += 2) colores.insert(colores.end(), 64, 0xff000000u | Rgb(r, g, b));
+    }
+  }
+  return DeColores(colores, 768);
+}
+
 double Psnr(const ImagenColor& origen, const Bitmap& b) {
   double error = 0;
   for (std::int32_t y = 0; y < origen.Alto(); ++y) {
@@ -287,12 +300,13 @@ TEST(Cuantizar, ReportsEveryRowOnceInOrder) {
 }
 
 // Large enough to be shared among threads: noise that drops bits in the
-// histogram, a photograph, grain that drops one bit, and few colours.
+// histogram, a photograph, grain that drops one bit, few colours, and boxes
+// that tie.
 TEST(Cuantizar, ManyThreadsGiveTheBytesOfOne) {
   std::vector<std::uint32_t> pocos;
   for (int i = 0; i < 200; ++i) pocos.push_back(Rgb(i, 255 - i, i * 7));
   const ImagenColor casos[] = {Ruido(1500, 1100), Fotografica(1200, 900), Granulada(1200, 900, 60000, 1),
-                               DeColores(pocos, 1000)};
+                               DeColores(pocos, 1000), Racimos()};
   for (const ImagenColor& im : casos) {
     const Bitmap uno = Cuantizar(im, {}, 1);
     for (const int hilos : {2, 5, 16}) {
