@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cassert>
 #include <cstdint>
 #include <new>
@@ -169,17 +170,26 @@ constexpr std::size_t kGuardarDesde = 512;
 // disjoint, and two more while a box is cut.
 std::size_t NivelesPara(std::size_t n, std::size_t maximo) { return std::min(maximo, n / kGuardarDesde) + 2; }
 
-// Memory for `niveles` levels, all zero, and then `entradas` entries: the
-// levels start at ParaNiveles(), aligned for them.
-class Memoria {
+// The box cuts' working memory, in one block of huge pages (small fresh
+// pages would cost a fault each): room for one side of a partition, and
+// levels to count into, all zero, handed out from the start to the runs of
+// cuts on every thread, so that few pages are touched.
+class Almacen {
  public:
-  Memoria(std::size_t niveles, std::size_t entradas)
-      : bloque_(ReservarTabla(alignof(Niveles) + niveles * sizeof(Niveles) + entradas * sizeof(EntradaColor))),
-        niveles_(Alinear(bloque_.get())),
-        entradas_(reinterpret_cast<EntradaColor*>(niveles_ + niveles * sizeof(Niveles)), entradas) {}
+  // For `entradas` entries and at most `niveles` levels handed out.
+  Almacen(std::size_t entradas, std::size_t niveles)
+      : bloque_(ReservarTabla(entradas * sizeof(EntradaColor) + alignof(Niveles) + niveles * sizeof(Niveles))),
+        aparte_(reinterpret_cast<EntradaColor*>(bloque_.get()), entradas),
+        niveles_(Alinear(bloque_.get() + entradas * sizeof(EntradaColor))),
+        maximo_(niveles) {}
 
-  std::uint8_t* ParaNiveles() const { return niveles_; }
-  std::span<EntradaColor> Entradas() const { return entradas_; }
+  std::span<EntradaColor> Aparte() const { return aparte_; }
+  // Fresh levels, from any thread.
+  Niveles* Nuevos() {
+    const std::size_t i = dados_.fetch_add(1, std::memory_order_relaxed);
+    assert(i < maximo_);
+    return new (niveles_ + i * sizeof(Niveles)) Niveles();
+  }
 
  private:
   static std::uint8_t* Alinear(std::uint8_t* p) {
@@ -188,25 +198,22 @@ class Memoria {
   }
 
   detalle::Bloque bloque_;
+  std::span<EntradaColor> aparte_;
   std::uint8_t* niveles_;
-  std::span<EntradaColor> entradas_;
+  std::size_t maximo_;
+  std::atomic<std::size_t> dados_{0};
 };
 
-// Levels to count into, all zero, used again once given back, from room
-// for a given number of them.
+// One run's levels to count into, all zero: those given back are used again.
 class Reserva {
  public:
-  // Room for `maximo` levels at `sitio`, aligned for them.
-  Reserva(std::uint8_t* sitio, std::size_t maximo) : sitio_(sitio), maximo_(maximo) {}
+  explicit Reserva(Almacen& almacen) : almacen_(&almacen) {}
 
   Niveles* Tomar() {
-    if (!libres_.empty()) {
-      Niveles* n = libres_.back();
-      libres_.pop_back();
-      return n;
-    }
-    assert(hechos_ < maximo_);
-    return new (sitio_ + hechos_++ * sizeof(Niveles)) Niveles();
+    if (libres_.empty()) return almacen_->Nuevos();
+    Niveles* n = libres_.back();
+    libres_.pop_back();
+    return n;
   }
   void Devolver(Niveles* n) {
     if (n == nullptr) return;
@@ -215,9 +222,7 @@ class Reserva {
   }
 
  private:
-  std::uint8_t* sitio_;
-  std::size_t maximo_;
-  std::size_t hechos_ = 0;
+  Almacen* almacen_;
   std::vector<Niveles*> libres_;
 };
 
@@ -360,12 +365,13 @@ std::vector<Caja> Cortar(std::span<EntradaColor> entradas, std::size_t maximo, C
   const std::size_t n = entradas.size();
   const bool en_ramas = cuadrilla.Hilos() > 1 && n >= kRamasDesde && maximo > kRamas;
   const std::size_t primeras = en_ramas ? kRamas : maximo;
-  const std::size_t niveles = NivelesPara(n, primeras);
-  const Memoria memoria(niveles, n);
-  const std::span<EntradaColor> aparte = memoria.Entradas();
+  // The runs over the boxes left keep the levels of disjoint boxes, and two
+  // more each while a box is cut.
+  Almacen almacen(n, NivelesPara(n, primeras) + (en_ramas ? n / kGuardarDesde + 2 * kRamas : 0));
+  const std::span<EntradaColor> aparte = almacen.Aparte();
   std::vector<Caja> cajas;
   {
-    Cortes tronco(entradas, 0, n, primeras, aparte, Reserva(memoria.ParaNiveles(), niveles));
+    Cortes tronco(entradas, 0, n, primeras, aparte, Reserva(almacen));
     while (const std::optional<std::size_t> k = tronco.Siguiente()) tronco.Cortar(*k);
     cajas = tronco.Cajas();
   }
@@ -376,17 +382,11 @@ std::vector<Caja> Cortar(std::span<EntradaColor> entradas, std::size_t maximo, C
   const std::size_t cuantas = cajas.size();
   const std::size_t por_rama = maximo - cuantas + 1;
   const std::size_t previstas = 2 * (maximo - cuantas) / cuantas + 1;
-  std::vector<std::size_t> sitio(cuantas + 1, 0);  // where each run's levels start, in levels
-  for (std::size_t i = 0; i < cuantas; ++i) {
-    sitio[i + 1] = sitio[i] + NivelesPara(cajas[i].fin - cajas[i].inicio, por_rama);
-  }
-  const Memoria memoria_ramas(sitio.back(), 0);
   std::vector<std::optional<Rama>> ramas(cuantas);
   cuadrilla.PorTrozos(cuantas, [&](std::size_t i, int) {
     const Caja& caja = cajas[i];
     ramas[i].emplace(Cortes(entradas, caja.inicio, caja.fin, por_rama,
-                            aparte.subspan(caja.inicio, caja.fin - caja.inicio),
-                            Reserva(memoria_ramas.ParaNiveles() + sitio[i] * sizeof(Niveles), sitio[i + 1] - sitio[i])));
+                            aparte.subspan(caja.inicio, caja.fin - caja.inicio), Reserva(almacen)));
     ramas[i]->Cortada(previstas - 1);
   });
 
