@@ -20,9 +20,8 @@ constexpr int kBitsCeldas = 2;
 // counted: fewer than the exact colours the histogram holds, and less work
 // than its tables.
 constexpr std::int64_t kPocosPixeles = std::int64_t{1} << 14;
-// Bands counted apart, by at most this many threads: each band's cells and
-// marks take 512 KiB.
-constexpr int kMaxBandas = 8;
+// Rows go to the threads in trozos of about this many pixels.
+constexpr std::int64_t kPixelesPorTrozo = std::int64_t{1} << 16;
 
 std::size_t NumeroDeCeldas(int perdidos) { return std::size_t{1} << (3 * (8 - perdidos)); }
 
@@ -51,17 +50,31 @@ std::uint32_t ClaveDeCelda(std::size_t i, int perdidos) {
   return ColorDeCelda(i, perdidos) | medio * 0x010101u;
 }
 
-std::int32_t Limite(const ImagenColor& imagen, int banda, int bandas) {
-  return static_cast<std::int32_t>(std::int64_t{imagen.Alto()} * banda / bandas);
-}
+// The rows of a picture in trozos, any thread taking any of them: one the
+// system keeps waiting holds up no more than a trozo.
+class Trozos {
+ public:
+  explicit Trozos(const ImagenColor& imagen)
+      : alto_(imagen.Alto()),
+        filas_(static_cast<std::int32_t>(
+            std::clamp<std::int64_t>(kPixelesPorTrozo / std::max(1, imagen.Ancho()), 1, imagen.Alto()))) {}
 
-// Calls f(color) for each pixel of a band, alpha dropped. Neighbouring
-// pixels often add to the same count, each waiting on the one before: four
-// rows far apart are walked side by side, so that four counts go at once.
+  std::size_t Cuantos() const { return static_cast<std::size_t>((alto_ + filas_ - 1) / filas_); }
+  std::int32_t Desde(std::size_t t) const { return static_cast<std::int32_t>(t) * filas_; }
+  std::int32_t Hasta(std::size_t t) const { return std::min(alto_, Desde(t) + filas_); }
+
+ private:
+  std::int32_t alto_;
+  std::int32_t filas_;
+};
+
+// Calls f(color) for each pixel of rows [desde, hasta), alpha dropped.
+// Neighbouring pixels often add to the same count, each waiting on the one
+// before: four rows apart are walked side by side, so that four counts go at
+// once.
 template <typename F>
-[[gnu::always_inline]] inline void PorPixel(const ImagenColor& imagen, int banda, int bandas, const F& f) {
-  const std::int32_t desde = Limite(imagen, banda, bandas);
-  const std::int32_t hasta = Limite(imagen, banda + 1, bandas);
+[[gnu::always_inline]] inline void PorPixel(const ImagenColor& imagen, std::int32_t desde, std::int32_t hasta,
+                                            const F& f) {
   const std::int32_t cuarto = (hasta - desde) / 4;
   const std::int32_t ancho = imagen.Ancho();
   for (std::int32_t y = desde; y < desde + cuarto; ++y) {
@@ -87,14 +100,16 @@ std::size_t Parte(std::size_t total, int i, int n) {
   return total * static_cast<std::size_t>(i) / static_cast<std::size_t>(n);
 }
 
-// Adds the counts of every band into the first, a part of the cells at a time.
-std::vector<std::uint32_t> Sumar(std::vector<std::vector<std::uint32_t>>& bandas, Cuadrilla& cuadrilla) {
-  std::vector<std::uint32_t>& total = bandas[0];
-  const auto n = static_cast<int>(bandas.size());
+// Adds the counts of every thread that counted into the first's, a part of
+// the cells at a time.
+std::vector<std::uint32_t> Sumar(std::vector<std::vector<std::uint32_t>>& por_hilo, Cuadrilla& cuadrilla) {
+  std::erase_if(por_hilo, [](const std::vector<std::uint32_t>& v) { return v.empty(); });
+  std::vector<std::uint32_t>& total = por_hilo[0];
+  const int n = cuadrilla.Hilos();
   cuadrilla.PorTrozos(static_cast<std::size_t>(n), [&](std::size_t trozo, int) {
     const int i = static_cast<int>(trozo);
-    for (std::size_t b = 1; b < bandas.size(); ++b) {
-      for (std::size_t k = Parte(total.size(), i, n); k < Parte(total.size(), i + 1, n); ++k) total[k] += bandas[b][k];
+    for (std::size_t h = 1; h < por_hilo.size(); ++h) {
+      for (std::size_t k = Parte(total.size(), i, n); k < Parte(total.size(), i + 1, n); ++k) total[k] += por_hilo[h][k];
     }
   });
   return std::move(total);
@@ -104,8 +119,8 @@ std::vector<std::uint32_t> Sumar(std::vector<std::vector<std::uint32_t>>& bandas
 using Presencia = std::vector<std::uint64_t>;
 using Marcas = std::span<const std::uint64_t>;
 
-// Counts of a band in a byte a cell, each overflow of a byte written down:
-// a quarter of the fresh memory that counts of 4 bytes would take.
+// One thread's counts in a byte a cell, each overflow of a byte written
+// down: a quarter of the fresh memory that counts of 4 bytes would take.
 struct CuentaCorta {
   std::span<std::uint8_t> bajas;
   std::vector<std::uint32_t> desbordes;  // a cell for every 256 pixels past its byte
@@ -115,26 +130,29 @@ struct CuentaCorta {
   }
 };
 
-// What the bands counted, joined in one turn of the threads, into `celdas`
-// and `sin_uno` (all zero): the cells, the marks of the colours with a bit
-// dropped, and the cells used in each of n parts of the cells.
+// What the threads counted, joined in one turn of them, into `celdas` and
+// `sin_uno` (all zero): the cells, the marks of the colours with a bit
+// dropped, and the cells used in each of n parts of the cells, one a thread.
 std::vector<std::size_t> Juntar(const std::vector<CuentaCorta>& cuentas, const std::vector<Marcas>& marcas,
                                 std::span<std::uint32_t> celdas, std::span<std::uint64_t> sin_uno,
                                 Cuadrilla& cuadrilla) {
-  const auto n = static_cast<int>(cuentas.size());
+  const int n = cuadrilla.Hilos();
   std::vector<std::size_t> usadas(static_cast<std::size_t>(n), 0);
   cuadrilla.PorTrozos(static_cast<std::size_t>(n), [&](std::size_t trozo, int) {
     const int i = static_cast<int>(trozo);
-    for (std::size_t k = Parte(celdas.size(), i, n); k < Parte(celdas.size(), i + 1, n); ++k) {
-      std::uint32_t suma = 0;
-      for (const CuentaCorta& c : cuentas) suma += c.bajas[k];
-      celdas[k] = suma;
-      usadas[static_cast<std::size_t>(i)] += suma != 0;
+    const std::size_t desde = Parte(celdas.size(), i, n), hasta = Parte(celdas.size(), i + 1, n);
+    std::uint32_t* suma = celdas.data();
+    for (const CuentaCorta& c : cuentas) {
+      const std::uint8_t* bajas = c.bajas.data();
+      for (std::size_t k = desde; k < hasta; ++k) suma[k] += bajas[k];
     }
-    for (std::size_t k = Parte(sin_uno.size(), i, n); k < Parte(sin_uno.size(), i + 1, n); ++k) {
-      std::uint64_t bits = 0;
-      for (const Marcas m : marcas) bits |= m[k];
-      sin_uno[k] = bits;
+    std::size_t mias = 0;
+    for (std::size_t k = desde; k < hasta; ++k) mias += suma[k] != 0;
+    usadas[static_cast<std::size_t>(i)] = mias;
+    const std::size_t primera = Parte(sin_uno.size(), i, n), ultima = Parte(sin_uno.size(), i + 1, n);
+    std::uint64_t* bits = sin_uno.data();
+    for (const Marcas m : marcas) {
+      for (std::size_t k = primera; k < ultima; ++k) bits[k] |= m[k];
     }
   });
   for (const CuentaCorta& c : cuentas) {
@@ -187,13 +205,13 @@ std::size_t Contadas(Marcas p) {
   return n;
 }
 
-// The exact colours of the picture, marked by the bands in one table: a
-// mark is set only where it is missing, so the bands mostly read it.
-Presencia Exactos(const ImagenColor& imagen, int bandas, Cuadrilla& cuadrilla) {
+// The exact colours of the picture, marked by the threads in one table: a
+// mark is set only where it is missing, so the threads mostly read it.
+Presencia Exactos(const ImagenColor& imagen, Cuadrilla& cuadrilla) {
   Presencia marcas(NumeroDeCeldas(0) / 64, 0);
-  cuadrilla.PorTrozos(static_cast<std::size_t>(bandas), [&](std::size_t trozo, int) {
-    const int i = static_cast<int>(trozo);
-    PorPixel(imagen, i, bandas, [&](std::uint32_t color) {
+  const Trozos trozos(imagen);
+  cuadrilla.PorTrozos(trozos.Cuantos(), [&](std::size_t t, int) {
+    PorPixel(imagen, trozos.Desde(t), trozos.Hasta(t), [&](std::uint32_t color) {
       std::atomic_ref<std::uint64_t> palabra(marcas[color >> 6]);
       const std::uint64_t bit = std::uint64_t{1} << (color & 63);
       if ((palabra.load(std::memory_order_relaxed) & bit) == 0) palabra.fetch_or(bit, std::memory_order_relaxed);
@@ -202,12 +220,12 @@ Presencia Exactos(const ImagenColor& imagen, int bandas, Cuadrilla& cuadrilla) {
   return marcas;
 }
 
-// Adds each pixel of a band to the count of its cell's place among the cells
-// present: its rank in the bits.
-[[gnu::always_inline]] inline void ContarBanda(const ImagenColor& imagen, int banda, int bandas,
+// Adds each pixel of rows [desde, hasta) to the count of its cell's place
+// among the cells present: its rank in the bits.
+[[gnu::always_inline]] inline void ContarFilas(const ImagenColor& imagen, std::int32_t desde, std::int32_t hasta,
                                                Marcas presencia, const std::vector<std::uint32_t>& antes,
                                                int perdidos, std::vector<std::uint32_t>& cuentas) {
-  PorPixel(imagen, banda, bandas, [&](std::uint32_t color) {
+  PorPixel(imagen, desde, hasta, [&](std::uint32_t color) {
     const std::size_t celda = Celda(color, perdidos);
     const std::uint64_t debajo = (std::uint64_t{1} << (celda & 63)) - 1;
     ++cuentas[antes[celda >> 6] + static_cast<std::uint32_t>(std::popcount(presencia[celda >> 6] & debajo))];
@@ -216,11 +234,11 @@ Presencia Exactos(const ImagenColor& imagen, int bandas, Cuadrilla& cuadrilla) {
 
 #if defined(__x86_64__)
 // The same with the processor's bit count, where it has one.
-__attribute__((target("popcnt"))) void ContarBandaPopcnt(const ImagenColor& imagen, int banda, int bandas,
-                                                         Marcas presencia,
+__attribute__((target("popcnt"))) void ContarFilasPopcnt(const ImagenColor& imagen, std::int32_t desde,
+                                                         std::int32_t hasta, Marcas presencia,
                                                          const std::vector<std::uint32_t>& antes, int perdidos,
                                                          std::vector<std::uint32_t>& cuentas) {
-  ContarBanda(imagen, banda, bandas, presencia, antes, perdidos, cuentas);
+  ContarFilas(imagen, desde, hasta, presencia, antes, perdidos, cuentas);
 }
 
 bool ConPopcnt() {
@@ -231,22 +249,22 @@ bool ConPopcnt() {
 
 // Counts the pixels of each cell present.
 std::vector<EntradaColor> ContarPresentes(const ImagenColor& imagen, Marcas presencia, int perdidos,
-                                         int bandas, Cuadrilla& cuadrilla) {
+                                         Cuadrilla& cuadrilla) {
   std::vector<std::uint32_t> antes(presencia.size());
   std::uint32_t total = 0;
   for (std::size_t w = 0; w < presencia.size(); ++w) {
     antes[w] = total;
     total += static_cast<std::uint32_t>(std::popcount(presencia[w]));
   }
-  std::vector<std::vector<std::uint32_t>> cuentas(static_cast<std::size_t>(bandas));
-  cuadrilla.PorTrozos(static_cast<std::size_t>(bandas), [&](std::size_t trozo, int) {
-    const int i = static_cast<int>(trozo);
-    std::vector<std::uint32_t>& mias = cuentas[static_cast<std::size_t>(i)];
-    mias.assign(total, 0);
+  std::vector<std::vector<std::uint32_t>> cuentas(static_cast<std::size_t>(cuadrilla.Hilos()));
+  const Trozos trozos(imagen);
+  cuadrilla.PorTrozos(trozos.Cuantos(), [&](std::size_t t, int hilo) {
+    std::vector<std::uint32_t>& mias = cuentas[static_cast<std::size_t>(hilo)];
+    if (mias.empty()) mias.assign(total, 0);
 #if defined(__x86_64__)
-    if (ConPopcnt()) return ContarBandaPopcnt(imagen, i, bandas, presencia, antes, perdidos, mias);
+    if (ConPopcnt()) return ContarFilasPopcnt(imagen, trozos.Desde(t), trozos.Hasta(t), presencia, antes, perdidos, mias);
 #endif
-    ContarBanda(imagen, i, bandas, presencia, antes, perdidos, mias);
+    ContarFilas(imagen, trozos.Desde(t), trozos.Hasta(t), presencia, antes, perdidos, mias);
   });
   const std::vector<std::uint32_t> suma = Sumar(cuentas, cuadrilla);
   std::vector<EntradaColor> entradas;
@@ -283,8 +301,8 @@ void HistogramaColor::ContarPocos(const ImagenColor& imagen) {
   for (const EntradaColor& e : entradas_) celdas_[Celda(e.clave, kBitsCeldas)] += e.cuenta;
 }
 
-// Each band counts its cells of 4 levels a side and marks the colours with
-// a bit dropped that it meets. Only when few enough of those differ are the
+// Each thread counts the cells of 4 levels a side of the rows it takes, and
+// marks the colours with a bit dropped that it meets, in tables of its own. Only when few enough of those differ are the
 // exact colours marked, and the pixels of each colour counted, in passes of
 // their own.
 HistogramaColor::HistogramaColor(const ImagenColor& imagen, Cuadrilla& cuadrilla) {
@@ -292,33 +310,39 @@ HistogramaColor::HistogramaColor(const ImagenColor& imagen, Cuadrilla& cuadrilla
     ContarPocos(imagen);
     return;
   }
-  const int bandas = std::min(cuadrilla.Hilos(), kMaxBandas);
-  // The bands' counts and marks, then the cells and marks they add up to,
+  const auto hilos = static_cast<std::size_t>(cuadrilla.Hilos());
+  // The threads' counts and marks, then the cells and marks they add up to,
   // and room for as many entries as the cells can give, lie in one block of
   // huge pages.
   const std::size_t celdas = NumeroDeCeldas(kBitsCeldas);
   const std::size_t palabras_marcas = NumeroDeCeldas(1) / 64;
-  const std::size_t por_banda = celdas + palabras_marcas * sizeof(std::uint64_t);
-  const std::size_t bytes_bandas = por_banda * static_cast<std::size_t>(bandas);
-  tablas_ = ReservarTabla(bytes_bandas + celdas * sizeof(std::uint32_t) + palabras_marcas * sizeof(std::uint64_t) +
+  const std::size_t por_hilo = celdas + palabras_marcas * sizeof(std::uint64_t);
+  const std::size_t bytes_hilos = por_hilo * hilos;
+  tablas_ = ReservarTabla(bytes_hilos + celdas * sizeof(std::uint32_t) + palabras_marcas * sizeof(std::uint64_t) +
                           kMaxColores * sizeof(EntradaColor));
-  celdas_ = std::span(reinterpret_cast<std::uint32_t*>(tablas_.get() + bytes_bandas), celdas);
+  celdas_ = std::span(reinterpret_cast<std::uint32_t*>(tablas_.get() + bytes_hilos), celdas);
   const std::span con_uno(reinterpret_cast<std::uint64_t*>(celdas_.data() + celdas), palabras_marcas);
-  std::vector<CuentaCorta> cuentas(static_cast<std::size_t>(bandas));
-  std::vector<Marcas> sin_uno(static_cast<std::size_t>(bandas));
-  cuadrilla.PorTrozos(static_cast<std::size_t>(bandas), [&](std::size_t trozo, int) {
-    const int i = static_cast<int>(trozo);
-    std::uint8_t* suyas = tablas_.get() + por_banda * static_cast<std::size_t>(i);
-    CuentaCorta& mias = cuentas[static_cast<std::size_t>(i)];
-    mias.bajas = std::span(suyas, celdas);
-    const std::span marcas(reinterpret_cast<std::uint64_t*>(suyas + celdas), palabras_marcas);
-    sin_uno[static_cast<std::size_t>(i)] = marcas;
-    PorPixel(imagen, i, bandas, [&](std::uint32_t color) {
+  std::vector<CuentaCorta> cuentas(hilos);
+  std::vector<Marcas> sin_uno(hilos);
+  const Trozos trozos(imagen);
+  cuadrilla.PorTrozos(trozos.Cuantos(), [&](std::size_t t, int hilo) {
+    const auto h = static_cast<std::size_t>(hilo);
+    CuentaCorta& mias = cuentas[h];
+    if (mias.bajas.empty()) {
+      std::uint8_t* suyas = tablas_.get() + por_hilo * h;
+      mias.bajas = std::span(suyas, celdas);
+      sin_uno[h] = std::span(reinterpret_cast<const std::uint64_t*>(suyas + celdas), palabras_marcas);
+    }
+    std::uint64_t* marcas = reinterpret_cast<std::uint64_t*>(mias.bajas.data() + celdas);
+    PorPixel(imagen, trozos.Desde(t), trozos.Hasta(t), [&](std::uint32_t color) {
       mias.Contar(Celda(color, kBitsCeldas));
       const std::size_t celda = Celda(color, 1);
       marcas[celda >> 6] |= std::uint64_t{1} << (celda & 63);
     });
   });
+  // Only the threads that took rows counted.
+  std::erase_if(cuentas, [](const CuentaCorta& c) { return c.bajas.empty(); });
+  std::erase_if(sin_uno, [](Marcas m) { return m.empty(); });
   const std::vector<std::size_t> usadas = Juntar(cuentas, sin_uno, celdas_, con_uno, cuadrilla);
   cuentas.clear();
 
@@ -339,12 +363,12 @@ HistogramaColor::HistogramaColor(const ImagenColor& imagen, Cuadrilla& cuadrilla
     EntradasDeCeldas(celdas_, kBitsCeldas, usadas, entradas_, cuadrilla);
     return;
   }
-  const Presencia exactos = Exactos(imagen, bandas, cuadrilla);
+  const Presencia exactos = Exactos(imagen, cuadrilla);
   if (Contadas(exactos) <= kMaxColores) {
-    lista_ = ContarPresentes(imagen, exactos, 0, bandas, cuadrilla);
+    lista_ = ContarPresentes(imagen, exactos, 0, cuadrilla);
   } else {
     bits_perdidos_ = 1;
-    lista_ = ContarPresentes(imagen, con_uno, 1, bandas, cuadrilla);
+    lista_ = ContarPresentes(imagen, con_uno, 1, cuadrilla);
   }
   entradas_ = lista_;
 }

@@ -26,7 +26,8 @@ struct EntradaColor {
 
 class HistogramaColor {
  public:
-  // Rows are counted in bands by the threads of `cuadrilla`, at most 8.
+  // Rows are counted in trozos by the threads of `cuadrilla`, each thread in
+  // tables of its own.
   HistogramaColor(const ImagenColor& imagen, Cuadrilla& cuadrilla);
 
   // Bits dropped per channel: 0 when every entry is one exact colour.
