@@ -95,6 +95,14 @@ template <typename F>
   }
 }
 
+// Makes the pages of what all threads will write at once, here on one
+// thread: faulting them side by side would have every thread wait for the
+// same page.
+void Tocar(void* datos, std::size_t bytes) {
+  auto* p = static_cast<volatile std::uint8_t*>(datos);
+  for (std::size_t i = 0; i < bytes; i += 4096) p[i] = 0;
+}
+
 // Where part i of n of [0, total) starts.
 std::size_t Parte(std::size_t total, int i, int n) {
   return total * static_cast<std::size_t>(i) / static_cast<std::size_t>(n);
@@ -318,8 +326,9 @@ HistogramaColor::HistogramaColor(const ImagenColor& imagen, Cuadrilla& cuadrilla
   const std::size_t palabras_marcas = NumeroDeCeldas(1) / 64;
   const std::size_t por_hilo = celdas + palabras_marcas * sizeof(std::uint64_t);
   const std::size_t bytes_hilos = por_hilo * hilos;
-  tablas_ = ReservarTabla(bytes_hilos + celdas * sizeof(std::uint32_t) + palabras_marcas * sizeof(std::uint64_t) +
-                          kMaxColores * sizeof(EntradaColor));
+  const std::size_t bytes_juntos =
+      celdas * sizeof(std::uint32_t) + palabras_marcas * sizeof(std::uint64_t) + kMaxColores * sizeof(EntradaColor);
+  tablas_ = ReservarTabla(bytes_hilos + bytes_juntos);
   celdas_ = std::span(reinterpret_cast<std::uint32_t*>(tablas_.get() + bytes_hilos), celdas);
   const std::span con_uno(reinterpret_cast<std::uint64_t*>(celdas_.data() + celdas), palabras_marcas);
   std::vector<CuentaCorta> cuentas(hilos);
@@ -328,6 +337,9 @@ HistogramaColor::HistogramaColor(const ImagenColor& imagen, Cuadrilla& cuadrilla
   cuadrilla.PorTrozos(trozos.Cuantos(), [&](std::size_t t, int hilo) {
     const auto h = static_cast<std::size_t>(hilo);
     CuentaCorta& mias = cuentas[h];
+    // This thread makes the pages of what the threads add up to next, while
+    // the others count.
+    if (hilo == 0 && mias.bajas.empty()) Tocar(celdas_.data(), bytes_juntos);
     if (mias.bajas.empty()) {
       std::uint8_t* suyas = tablas_.get() + por_hilo * h;
       mias.bajas = std::span(suyas, celdas);
