@@ -62,15 +62,18 @@ class BuscadorExacto {
 };
 
 // A fresh output is first touched in runs of 2 MiB, one thread a run: a huge
-// page of it is then made once, not by every thread whose rows meet it.
+// page of it is then made once, not by every thread whose rows meet it. The
+// runs are given to the crew's next turn, which has other work.
 void Tocar(Bitmap& bitmap, Cuadrilla& cuadrilla) {
   constexpr std::size_t kTramo = std::size_t{2} << 20;
   constexpr std::size_t kPagina = 4096;
   std::uint8_t* datos = bitmap.Datos();
   const std::size_t total = bitmap.Paso() * static_cast<std::size_t>(bitmap.Alto());
-  cuadrilla.PorTrozos((total + kTramo - 1) / kTramo, [&](std::size_t t, int) {
-    for (std::size_t i = t * kTramo; i < std::min(total, (t + 1) * kTramo); i += kPagina) datos[i] = 0;
-  });
+  for (std::size_t desde = 0; desde < total; desde += kTramo) {
+    cuadrilla.Encargar([=] {
+      for (std::size_t i = desde; i < std::min(total, desde + kTramo); i += kPagina) datos[i] = 0;
+    });
+  }
 }
 
 // Threads take blocks of rows in turn, all asking one searcher that only
@@ -85,7 +88,7 @@ void Mapear(const ImagenColor& imagen, const Fila& fila, Bitmap& bitmap, Cuadril
   const std::int32_t bloques = (alto + filas_por_bloque - 1) / filas_por_bloque;
   std::vector<std::atomic<bool>> hecho(static_cast<std::size_t>(bloques));
   std::int32_t informadas = 0;  // rows reported, by this thread only
-  Tocar(bitmap, cuadrilla);
+  cuadrilla.Cumplir();  // the output's pages, if no turn has made them yet
 
   cuadrilla.PorTrozos(static_cast<std::size_t>(bloques), [&](std::size_t b, int hilo) {
     const std::int32_t desde = static_cast<std::int32_t>(b) * filas_por_bloque;
@@ -111,6 +114,7 @@ Bitmap Cuantizar(const ImagenColor& imagen, const AvanceFilas& avance, int hilos
   // The threads end before the tables are freed: the system takes memory
   // back from a process of one thread for less.
   std::optional<Cuadrilla> cuadrilla(std::in_place, HilosPara(imagen, hilos));
+  Tocar(bitmap, *cuadrilla);
   HistogramaColor histograma(imagen, *cuadrilla);
   const std::vector<ColorRGB> paleta = ElegirPaleta(histograma, *cuadrilla);
   std::copy(paleta.begin(), paleta.end(), bitmap.PaletaAdjunta().begin());

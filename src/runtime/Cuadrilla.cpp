@@ -36,7 +36,13 @@ Cuadrilla::~Cuadrilla() {
 }
 
 void Cuadrilla::Hacer(int hilo) {
-  for (std::size_t t; (t = siguiente_.fetch_add(1)) < trozos_;) {
+  const std::size_t encargos = encargos_.size();
+  for (std::size_t i; (i = siguiente_.fetch_add(1)) < encargos + trozos_;) {
+    if (i < encargos) {
+      [&]() noexcept { encargos_[i](); }();
+      continue;
+    }
+    const std::size_t t = i - encargos;
     try {
       (*trabajo_)(t, hilo);
     } catch (...) {
@@ -60,7 +66,8 @@ void Cuadrilla::Repartir(std::size_t trozos, const Trabajo& trabajo) {
   if (turno == 0) turno = 1;  // a thread that saw no turn yet holds 0
   turno_.store(turno);
   abierto_.store(true);
-  const std::size_t llamados = std::min(otros_.size(), trozos > 0 ? trozos - 1 : 0);
+  const std::size_t todos = encargos_.size() + trozos;
+  const std::size_t llamados = std::min(otros_.size(), todos > 0 ? todos - 1 : 0);
   for (std::size_t yo = 1; yo <= llamados; ++yo) {
     buzones_[yo].turno.store(turno);
     buzones_[yo].turno.notify_one();
@@ -69,6 +76,7 @@ void Cuadrilla::Repartir(std::size_t trozos, const Trabajo& trabajo) {
   abierto_.store(false);
   for (int quedan; (quedan = activos_.load()) != 0;) activos_.wait(quedan);
   trabajo_ = nullptr;
+  encargos_.clear();
   if (fallo_) std::rethrow_exception(std::exchange(fallo_, nullptr));
 }
 

@@ -38,6 +38,15 @@ class Cuadrilla {
     Repartir(trozos, std::cref(trabajo));
   }
 
+  // Work with no turn of its own, from this thread between turns: the
+  // threads of the next turn take each piece before its trozos, and the
+  // turn ends once they are done too. A piece must not throw.
+  void Encargar(std::function<void()> pieza) { encargos_.push_back(std::move(pieza)); }
+  // Does the pieces still waiting, in a turn of their own.
+  void Cumplir() {
+    if (!encargos_.empty()) PorTrozos(0, [](std::size_t, int) {});
+  }
+
  private:
   using Trabajo = std::function<void(std::size_t trozo, int hilo)>;
   // Each thread waits on a number of its own, the turn it is called to: a
@@ -58,6 +67,7 @@ class Cuadrilla {
   std::atomic<int> activos_{0};
   const Trabajo* trabajo_ = nullptr;
   std::size_t trozos_ = 0;
+  std::vector<std::function<void()>> encargos_;  // taken first, as trozos 0 to size - 1
   std::atomic<std::size_t> siguiente_{0};
   std::mutex fallo_m_;
   std::size_t trozo_fallido_ = 0;

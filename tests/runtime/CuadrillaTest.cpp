@@ -52,6 +52,25 @@ TEST(Cuadrilla, ATurnEndsWhenItsLastTrozoIsDone) {
   for (std::size_t t = 0; t < 12; ++t) EXPECT_TRUE(hecho[t].load()) << t;
 }
 
+// Pieces given between turns are done once, by the next turn, before it
+// ends; Cumplir does those still waiting.
+TEST(Cuadrilla, PiecesGoWithTheNextTurn) {
+  Cuadrilla cuadrilla(4);
+  std::atomic<int> piezas{0}, trozos{0};
+  for (int i = 0; i < 3; ++i) cuadrilla.Encargar([&] { ++piezas; });
+  cuadrilla.PorTrozos(5, [&](std::size_t, int) { ++trozos; });
+  EXPECT_EQ(piezas.load(), 3);
+  EXPECT_EQ(trozos.load(), 5);
+  cuadrilla.PorTrozos(5, [&](std::size_t, int) { ++trozos; });
+  EXPECT_EQ(piezas.load(), 3);
+  cuadrilla.Encargar([&] { ++piezas; });
+  cuadrilla.Cumplir();
+  EXPECT_EQ(piezas.load(), 4);
+  cuadrilla.Cumplir();
+  EXPECT_EQ(piezas.load(), 4);
+  EXPECT_EQ(trozos.load(), 10);
+}
+
 TEST(Cuadrilla, ThrowsTheLowestTrozosExceptionAfterAllHaveRun) {
   Cuadrilla cuadrilla(4);
   std::atomic<int> corridas{0};
