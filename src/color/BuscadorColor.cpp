@@ -110,17 +110,19 @@ BuscadorColor::Lista BuscadorColor::Elegir(const std::uint32_t* de, std::uint32_
   return {inicio, ElegirEnRegion(de, cuenta, region, a)};
 }
 
-// Its pages are made here, on one thread: the crew that fills the table then
-// finds them, where faulting them side by side would have every thread wait
-// for the same page table. The writes are volatile, or calloc's zeroes would
-// let the compiler drop them.
 template <typename T>
-BuscadorColor::Tabla<T> BuscadorColor::NuevaTabla(std::size_t n) {
+BuscadorColor::Tabla<T> BuscadorColor::Tablas::Nueva(std::size_t n) {
   void* p = std::calloc(n, sizeof(T));
   if (p == nullptr) throw std::bad_alloc();
-  auto* bytes = static_cast<volatile std::uint8_t*>(p);
-  for (std::size_t i = 0; i < n * sizeof(T); i += 4096) bytes[i] = 0;
   return Tabla<T>(static_cast<T*>(p));
+}
+
+BuscadorColor::Tablas::Tablas(Cuadrilla& cuadrilla)
+    : grandes_(Nueva<Lista>(kGrandes)), pequenas_(Nueva<std::uint32_t>(kCeldas)) {
+  cuadrilla.Encargar([grandes = grandes_.get(), pequenas = pequenas_.get()] {
+    TocarPaginas(grandes, kGrandes * sizeof(Lista));
+    TocarPaginas(pequenas, kCeldas * sizeof(std::uint32_t));
+  });
 }
 
 // A small cell's list in 4 bytes: its indices, or its colours put at the
@@ -176,9 +178,10 @@ std::vector<std::uint32_t> BuscadorColor::PrepararGrandes(std::span<const std::u
 // vector of their own. Then, in a second turn, each run's longer lists are
 // laid out in groups in the order of the cells, and its places moved to match.
 BuscadorColor::BuscadorColor(std::span<const ColorRGB> paleta, std::span<const std::uint32_t> usadas,
-                             Cuadrilla& cuadrilla)
-    : grandes_(NuevaTabla<Lista>(kGrandes)), pequenas_(NuevaTabla<std::uint32_t>(kCeldas)) {
+                             Cuadrilla& cuadrilla, Tablas tablas)
+    : grandes_(std::move(tablas.grandes_)), pequenas_(std::move(tablas.pequenas_)) {
   assert(usadas.size() == kCeldas);
+  cuadrilla.Cumplir();  // the tables' pages, if no turn has made them yet
   const std::vector<std::uint32_t> colores = ColoresDe(paleta);
   for (std::size_t i = 0; i < paleta.size(); ++i) paleta_[i] = colores[i] & 0xffffff;
   constexpr int kGrandesPorTrozo = 8;

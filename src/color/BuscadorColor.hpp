@@ -69,9 +69,12 @@ class BuscadorColor {
     return (color >> 18 & 0x3f) << 12 | (color >> 10 & 0x3f) << 6 | (color >> 2 & 0x3f);
   }
 
+  class Tablas;
+
   // 1 to 256 colours. Lists are made for the cells whose count in `usadas`
-  // (kCeldas of them) is not 0, on the threads of `cuadrilla`.
-  BuscadorColor(std::span<const ColorRGB> paleta, std::span<const std::uint32_t> usadas, Cuadrilla& cuadrilla);
+  // (kCeldas of them) is not 0, in `tablas`, on the threads of `cuadrilla`.
+  BuscadorColor(std::span<const ColorRGB> paleta, std::span<const std::uint32_t> usadas, Cuadrilla& cuadrilla,
+                Tablas tablas);
 
   // Only for colours (0xRRGGBB) of the cells used.
   std::uint8_t Cercano(std::uint32_t color) const {
@@ -134,8 +137,6 @@ class BuscadorColor {
   };
   template <typename T>
   using Tabla = std::unique_ptr<T[], LiberarTabla>;
-  template <typename T>
-  static Tabla<T> NuevaTabla(std::size_t n);
   static std::uint32_t Empaquetar(std::span<const std::uint32_t> lista, std::vector<std::uint32_t>& largas);
   static Lista Elegir(const std::uint32_t* de, std::uint32_t cuenta, int r, int g, int b, int lado,
                       std::vector<std::uint32_t>& a);
@@ -149,6 +150,22 @@ class BuscadorColor {
   Tabla<std::uint32_t> pequenas_;  // 64 × 64 × 64
   std::unique_ptr<GrupoColores[]> grupos_;  // the longer lists, in the order of the cells
   std::array<std::uint32_t, 256> paleta_{};  // 0xRRGGBB by index
+};
+
+// The tables a searcher fills, made before it: their pages are made by a
+// piece of the crew's next turn, on one thread, where the threads that fill
+// them side by side would each wait for the same page.
+class BuscadorColor::Tablas {
+ public:
+  explicit Tablas(Cuadrilla& cuadrilla);
+
+ private:
+  friend class BuscadorColor;
+  template <typename T>
+  static Tabla<T> Nueva(std::size_t n);
+
+  Tabla<Lista> grandes_;
+  Tabla<std::uint32_t> pequenas_;
 };
 
 }  // namespace imagiro

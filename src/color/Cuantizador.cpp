@@ -4,6 +4,7 @@
 #include <atomic>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "color/BuscadorColor.hpp"
@@ -66,13 +67,10 @@ class BuscadorExacto {
 // runs are given to the crew's next turn, which has other work.
 void Tocar(Bitmap& bitmap, Cuadrilla& cuadrilla) {
   constexpr std::size_t kTramo = std::size_t{2} << 20;
-  constexpr std::size_t kPagina = 4096;
   std::uint8_t* datos = bitmap.Datos();
   const std::size_t total = bitmap.Paso() * static_cast<std::size_t>(bitmap.Alto());
   for (std::size_t desde = 0; desde < total; desde += kTramo) {
-    cuadrilla.Encargar([=] {
-      for (std::size_t i = desde; i < std::min(total, desde + kTramo); i += kPagina) datos[i] = 0;
-    });
+    cuadrilla.Encargar([=] { TocarPaginas(datos + desde, std::min(kTramo, total - desde)); });
   }
 }
 
@@ -115,6 +113,7 @@ Bitmap Cuantizar(const ImagenColor& imagen, const AvanceFilas& avance, int hilos
   // back from a process of one thread for less.
   std::optional<Cuadrilla> cuadrilla(std::in_place, HilosPara(imagen, hilos));
   Tocar(bitmap, *cuadrilla);
+  BuscadorColor::Tablas tablas(*cuadrilla);  // their pages made while the threads count
   HistogramaColor histograma(imagen, *cuadrilla);
   const std::vector<ColorRGB> paleta = ElegirPaleta(histograma, *cuadrilla);
   std::copy(paleta.begin(), paleta.end(), bitmap.PaletaAdjunta().begin());
@@ -126,7 +125,7 @@ Bitmap Cuantizar(const ImagenColor& imagen, const AvanceFilas& avance, int hilos
         bitmap, *cuadrilla, avance);
     cuadrilla.reset();
   } else {
-    const BuscadorColor buscador(paleta, histograma.PixelesPorCelda(), *cuadrilla);
+    const BuscadorColor buscador(paleta, histograma.PixelesPorCelda(), *cuadrilla, std::move(tablas));
     Mapear(
         imagen, [&](const std::uint32_t* o, std::uint8_t* d, std::int32_t n) { buscador.MapearFila(o, d, n); },
         bitmap, *cuadrilla, avance);

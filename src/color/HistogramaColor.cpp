@@ -95,14 +95,6 @@ template <typename F>
   }
 }
 
-// Makes the pages of what all threads will write at once, here on one
-// thread: faulting them side by side would have every thread wait for the
-// same page.
-void Tocar(void* datos, std::size_t bytes) {
-  auto* p = static_cast<volatile std::uint8_t*>(datos);
-  for (std::size_t i = 0; i < bytes; i += 4096) p[i] = 0;
-}
-
 // Where part i of n of [0, total) starts.
 std::size_t Parte(std::size_t total, int i, int n) {
   return total * static_cast<std::size_t>(i) / static_cast<std::size_t>(n);
@@ -339,7 +331,7 @@ HistogramaColor::HistogramaColor(const ImagenColor& imagen, Cuadrilla& cuadrilla
     CuentaCorta& mias = cuentas[h];
     // This thread makes the pages of what the threads add up to next, while
     // the others count.
-    if (hilo == 0 && mias.bajas.empty()) Tocar(celdas_.data(), bytes_juntos);
+    if (hilo == 0 && mias.bajas.empty()) TocarPaginas(celdas_.data(), bytes_juntos);
     if (mias.bajas.empty()) {
       std::uint8_t* suyas = tablas_.get() + por_hilo * h;
       mias.bajas = std::span(suyas, celdas);

@@ -132,6 +132,14 @@ detalle::Bloque ReservarTabla(std::size_t bytes) {
   return detalle::Bloque(detalle::Mapear(largo), detalle::Liberar{largo, false});
 }
 
+// The writes are volatile: the compiler could drop stores of a zero to
+// memory it knows to be zero.
+void TocarPaginas(void* datos, std::size_t bytes) {
+  constexpr std::size_t kPagina = 4096;
+  auto* p = static_cast<volatile std::uint8_t*>(datos);
+  for (std::size_t i = 0; i < bytes; i += kPagina) p[i] = 0;
+}
+
 Bitmap::Bitmap(std::int32_t ancho, std::int32_t alto, Contenido contenido) {
   ComprobarDimensiones(ancho, alto);
   ancho_ = ancho;

@@ -55,6 +55,11 @@ Bloque Reservar(std::size_t bytes, Contenido contenido);
 // freed. Throws std::bad_alloc.
 detalle::Bloque ReservarTabla(std::size_t bytes);
 
+// Makes the pages of fresh zeroed memory [datos, datos + bytes) now, on this
+// thread, writing a zero to each: threads that meet them side by side later
+// would each wait for the same page.
+void TocarPaginas(void* datos, std::size_t bytes);
+
 class Bitmap {
  public:
   Bitmap() = default;
