@@ -302,9 +302,9 @@ void HistogramaColor::ContarPocos(const ImagenColor& imagen) {
 }
 
 // Each thread counts the cells of 4 levels a side of the rows it takes, and
-// marks the colours with a bit dropped that it meets, in tables of its own. Only when few enough of those differ are the
-// exact colours marked, and the pixels of each colour counted, in passes of
-// their own.
+// marks the colours with a bit dropped that it meets, in tables of its own.
+// Only when few enough of those differ are the exact colours marked, and the
+// pixels of each colour counted, in passes of their own.
 HistogramaColor::HistogramaColor(const ImagenColor& imagen, Cuadrilla& cuadrilla) {
   if (std::int64_t{imagen.Ancho()} * imagen.Alto() <= kPocosPixeles) {
     ContarPocos(imagen);
